@@ -1,0 +1,15 @@
+// The start-up sequence: command line, discovery, the three lines on standard
+// output, then print mode ends or the inspector window takes over.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "launcher/result.h"
+
+// The three information lines, each ending in "\n".
+std::string startup_lines(const std::string& ws_target, const std::string& frontend_url);
+
+// Returns only in print mode or on failure; with a window, the event loop ends
+// the process itself.
+Result<void> run_startup(const std::vector<std::string>& arguments);

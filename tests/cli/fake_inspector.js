@@ -1,0 +1,9 @@
+// A fake inspector for the command-line tests: answers every connection with
+// the bytes given (base64 in argv[3]) and closes. Prints its port when ready.
+const net = require('net');
+const reply = Buffer.from(process.argv[2] || '', 'base64');
+const server = net.createServer((socket) => {
+  socket.once('data', () => socket.end(reply));
+  socket.on('error', () => {});
+});
+server.listen(0, '127.0.0.1', () => console.log(server.address().port));

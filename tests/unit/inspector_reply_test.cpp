@@ -1,0 +1,89 @@
+#include <gtest/gtest.h>
+
+#include "discovery/inspector_reply.h"
+
+namespace {
+
+TEST(InspectorReply, RequestBytes) {
+    EXPECT_EQ(target_list_request("/json", "127.0.0.1:9229"),
+              "GET /json HTTP/1.0\r\nHost: 127.0.0.1:9229\r\nAccept: application/json\r\nConnection: close\r\n\r\n");
+    EXPECT_EQ(target_list_request("/json", "localhost:9229"),
+              "GET /json HTTP/1.0\r\nHost: localhost:9229\r\nAccept: application/json\r\nConnection: close\r\n\r\n");
+}
+
+TEST(InspectorReply, Checks) {
+    struct Case {
+        const char* name;
+        std::string reply;
+        const char* body;   // null: refused
+        const char* error;  // the only link when refused
+    };
+    const Case cases[] = {
+        {"plain 200", "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n\r\n[]", "[]", nullptr},
+        {"empty body", "HTTP/1.0 200 OK\r\n\r\n", "", nullptr},
+        {"separator again in body", "HTTP/1.0 200 OK\r\n\r\na\r\n\r\nb", "a\r\n\r\nb", nullptr},
+        {"200 outside the status code", "HTTP/1.1 500 Error 200\r\n\r\nx", "x", nullptr},
+        {"200 only in a header is not enough", "HTTP/1.1 404 Not Found\r\nX: 200\r\n\r\n", nullptr,
+         "inspector returned non-200: HTTP/1.1 404 Not Found"},
+        {"status line only, no headers", "200\r\n\r\nbody", "body", nullptr},
+        {"head without line feed is its own status line", "HTTP/1.1 404 Not Found\r\n\r\n", nullptr,
+         "inspector returned non-200: HTTP/1.1 404 Not Found"},
+        {"empty head", "\r\n\r\n[]", nullptr, "inspector returned non-200: "},
+        {"one carriage return removed", "HTTP/1.1 404 x\r\r\nA: b\r\n\r\n", nullptr,
+         "inspector returned non-200: HTTP/1.1 404 x\r"},
+        {"status line ends at bare LF", "HTTP/1.1 403 No\nA: 200\r\n\r\n", nullptr,
+         "inspector returned non-200: HTTP/1.1 403 No"},
+        {"bare LF lines", "HTTP/1.1 200 OK\nContent-Type: application/json\n\n[]", nullptr,
+         "malformed HTTP response from inspector"},
+        {"nothing received", "", nullptr, "malformed HTTP response from inspector"},
+        {"invalid UTF-8 in body", "HTTP/1.1 200 OK\r\n\r\n[\"\xFF\"]", nullptr, "stream did not contain valid UTF-8"},
+        {"invalid UTF-8 without separator", "\xC3", nullptr, "stream did not contain valid UTF-8"},
+        {"UTF-8 body passes", "HTTP/1.1 200 OK\r\n\r\n\xE2\x80\x94", "\xE2\x80\x94", nullptr},
+        {"NUL bytes are valid UTF-8", std::string("HTTP/1.1 200 OK\r\n\r\na\0b", 22), nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        Result<std::string> body = body_from_reply(c.reply);
+        if (c.error) {
+            ASSERT_FALSE(body.ok()) << c.name;
+            EXPECT_EQ(body.error().links, std::vector<std::string>{c.error}) << c.name;
+        } else {
+            ASSERT_TRUE(body.ok()) << c.name << ": " << body.error().links[0];
+            if (c.body) {
+                EXPECT_EQ(body.value(), c.body) << c.name;
+            }
+        }
+    }
+    EXPECT_EQ(body_from_reply(std::string("HTTP/1.1 200 OK\r\n\r\na\0b", 22)).value(), std::string("a\0b", 3));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(InspectorReply, DeclaredLength) {
+    struct Case {
+        const char* name;
+        std::string received;
+        std::optional<std::size_t> length;
+    };
+    const Case cases[] = {
+        {"node's reply", "HTTP/1.0 200 OK\r\nContent-Type: application/json; charset=UTF-8\r\nContent-Length: 2\r\n\r\n[]",
+         87},
+        {"head incomplete", "HTTP/1.0 200 OK\r\nContent-Length: 2\r\n", std::nullopt},
+        {"no length: read to the end", "HTTP/1.0 200 OK\r\nA: b\r\n\r\n[]", std::nullopt},
+        {"name in any case, spaces around value", "HTTP/1.0 200 OK\r\ncontent-LENGTH:\t 0 \r\n\r\n", 40},
+        {"not a number", "HTTP/1.0 200 OK\r\nContent-Length: 1x\r\n\r\n", std::nullopt},
+        {"negative", "HTTP/1.0 200 OK\r\nContent-Length: -1\r\n\r\n", std::nullopt},
+        {"empty value", "HTTP/1.0 200 OK\r\nContent-Length:\r\n\r\n", std::nullopt},
+        {"absurdly long", "HTTP/1.0 200 OK\r\nContent-Length: 99999999999999999999\r\n\r\n", std::nullopt},
+        {"two different lengths", "HTTP/1.0 200 OK\r\nContent-Length: 1\r\nContent-Length: 2\r\n\r\n", std::nullopt},
+        {"same length twice", "H\r\nContent-Length: 1\r\nContent-Length: 1\r\n\r\n", 44},
+        {"in the status line it does not count", "Content-Length: 5\r\n\r\n", std::nullopt},
+        {"in the body it does not count", "H\r\n\r\nContent-Length: 5\r\n\r\n", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(declared_reply_length(c.received), c.length) << c.name;
+    }
+}
+
+}  // namespace

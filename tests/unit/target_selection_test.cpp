@@ -1,0 +1,80 @@
+#include <gtest/gtest.h>
+
+#include "discovery/target_selection.h"
+
+namespace {
+
+TEST(TargetSelection, Accepted) {
+    struct Case {
+        const char* name;
+        const char* body;
+        const char* target;
+    };
+    const Case cases[] = {
+        {"ws prefix removed, other members ignored",
+         R"([{"description":"node.js instance","webSocketDebuggerUrl":"ws://127.0.0.1:9229/target-1","id":"x"}])",
+         "127.0.0.1:9229/target-1"},
+        {"wss prefix removed", R"([{"webSocketDebuggerUrl":"wss://127.0.0.1:9229/target-1"}])", "127.0.0.1:9229/target-1"},
+        {"case-sensitive prefix", R"([{"webSocketDebuggerUrl":"WS://127.0.0.1:9229/target-1"}])",
+         "WS://127.0.0.1:9229/target-1"},
+        {"not a prefix", R"([{"webSocketDebuggerUrl":"ws:/x"}])", "ws:/x"},
+        {"prefix only", R"([{"webSocketDebuggerUrl":"ws://"}])", ""},
+        {"one prefix at most", R"([{"webSocketDebuggerUrl":"ws://wss://x"}])", "wss://x"},
+        {"escaped slashes decoded first", R"([{"webSocketDebuggerUrl":"ws:\/\/h:1\/t"}])", "h:1/t"},
+        {"unicode escapes", R"([{"webSocketDebuggerUrl":"ws://h:1/\u00e9\ud83d\ude00"}])", "h:1/\xC3\xA9\xF0\x9F\x98\x80"},
+        {"line breaks around and inside", "\r\n [\n {\n \"webSocketDebuggerUrl\" :\t\"ws://h:1/t\"\n }\n ]\n", "h:1/t"},
+        {"later elements ignored", R"([{"webSocketDebuggerUrl":"ws://a"},{"webSocketDebuggerUrl":"ws://b"}, 7])", "a"},
+    };
+    for (const Case& c : cases) {
+        Result<std::string> target = select_ws_target(c.body);
+        ASSERT_TRUE(target.ok()) << c.name << ": " << target.error().links[0];
+        EXPECT_EQ(target.value(), c.target) << c.name;
+    }
+}
+
+TEST(TargetSelection, NoUsableTargetQuotesBody) {
+    const char* bodies[] = {
+        "[]",
+        R"({"webSocketDebuggerUrl":"ws://h:1/t"})",
+        R"([{"id":"1"},{"webSocketDebuggerUrl":"ws://h:1/t"}])",
+        R"([{"webSocketDebuggerUrl":1}])",
+        R"([{"webSocketDebuggerUrl":null}])",
+        R"([{"webSocketDebuggerUrl":["ws://h:1/t"]}])",
+        R"([{"webSocketDebuggerUrl":{}}])",
+        R"([{"WebSocketDebuggerUrl":"ws://h:1/t"}])",
+        R"(["ws://h:1/t"])",
+        "\"text\"",
+        "[\n  {\"id\": \"1\"}\n]\n",
+    };
+    for (const char* body : bodies) {
+        Result<std::string> target = select_ws_target(body);
+        ASSERT_FALSE(target.ok()) << body;
+        EXPECT_EQ(target.error().links, std::vector<std::string>{std::string("no webSocketDebuggerUrl in inspector /json: ") + body});
+    }
+}
+
+TEST(TargetSelection, InvalidJsonWrapsReaderError) {
+    struct Case {
+        const char* body;
+        const char* reader_error;
+    };
+    const Case cases[] = {
+        {"", "EOF while parsing a value at line 1 column 0"},
+        {"[] x", "trailing characters at line 1 column 4"},
+        {"[{\"webSocketDebuggerUrl\":\"ws://h:1/t\",}]", "trailing comma at line 1 column 39"},
+    };
+    for (const Case& c : cases) {
+        Result<std::string> target = select_ws_target(c.body);
+        ASSERT_FALSE(target.ok()) << c.body;
+        EXPECT_EQ(target.error().links,
+                  (std::vector<std::string>{"inspector /json was not valid JSON", c.reader_error}))
+            << c.body;
+    }
+    std::string deep = std::string(128, '[') + std::string(128, ']');
+    Result<std::string> refused = select_ws_target(deep);
+    ASSERT_FALSE(refused.ok());
+    EXPECT_TRUE(refused.error().links[1].starts_with("recursion limit exceeded at line 1 column "))
+        << refused.error().links[1];
+}
+
+}  // namespace
