@@ -1,0 +1,575 @@
+#include "discovery/json_reader.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <utility>
+
+// The reading steps follow serde_json's deserializer one for one: which byte
+// has been consumed when a step refuses decides the reported column, and the
+// number conversion repeats its arithmetic so that the same texts overflow.
+
+namespace {
+
+constexpr const char* eof_in_list = "EOF while parsing a list";
+constexpr const char* eof_in_object = "EOF while parsing an object";
+constexpr const char* eof_in_string = "EOF while parsing a string";
+constexpr const char* eof_in_value = "EOF while parsing a value";
+constexpr const char* expected_colon = "expected `:`";
+constexpr const char* expected_list_comma_or_end = "expected `,` or `]`";
+constexpr const char* expected_object_comma_or_end = "expected `,` or `}`";
+constexpr const char* expected_ident = "expected ident";
+constexpr const char* expected_value = "expected value";
+constexpr const char* invalid_escape = "invalid escape";
+constexpr const char* invalid_number = "invalid number";
+constexpr const char* number_out_of_range = "number out of range";
+constexpr const char* invalid_code_point = "invalid unicode code point";
+constexpr const char* control_character =
+    "control character (\\u0000-\\u001F) found while parsing a string";
+constexpr const char* key_not_string = "key must be a string";
+constexpr const char* lone_surrogate = "lone leading surrogate in hex escape";
+constexpr const char* hex_escape_ended = "unexpected end of hex escape";
+constexpr const char* trailing_comma = "trailing comma";
+constexpr const char* trailing_characters = "trailing characters";
+constexpr const char* recursion_limit = "recursion limit exceeded";
+
+// Opening the 128th nested array or object is refused.
+constexpr int nesting_budget = 128;
+
+constexpr int end_of_text = -1;
+
+// Exact decimal literals: the compiler rounds each one correctly, which the
+// overflow decisions below depend on.
+constexpr double powers_of_ten[] = {
+    1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11,
+    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22, 1e23,
+    1e24, 1e25, 1e26, 1e27, 1e28, 1e29, 1e30, 1e31, 1e32, 1e33, 1e34, 1e35,
+    1e36, 1e37, 1e38, 1e39, 1e40, 1e41, 1e42, 1e43, 1e44, 1e45, 1e46, 1e47,
+    1e48, 1e49, 1e50, 1e51, 1e52, 1e53, 1e54, 1e55, 1e56, 1e57, 1e58, 1e59,
+    1e60, 1e61, 1e62, 1e63, 1e64, 1e65, 1e66, 1e67, 1e68, 1e69, 1e70, 1e71,
+    1e72, 1e73, 1e74, 1e75, 1e76, 1e77, 1e78, 1e79, 1e80, 1e81, 1e82, 1e83,
+    1e84, 1e85, 1e86, 1e87, 1e88, 1e89, 1e90, 1e91, 1e92, 1e93, 1e94, 1e95,
+    1e96, 1e97, 1e98, 1e99, 1e100, 1e101, 1e102, 1e103, 1e104, 1e105, 1e106, 1e107,
+    1e108, 1e109, 1e110, 1e111, 1e112, 1e113, 1e114, 1e115, 1e116, 1e117, 1e118, 1e119,
+    1e120, 1e121, 1e122, 1e123, 1e124, 1e125, 1e126, 1e127, 1e128, 1e129, 1e130, 1e131,
+    1e132, 1e133, 1e134, 1e135, 1e136, 1e137, 1e138, 1e139, 1e140, 1e141, 1e142, 1e143,
+    1e144, 1e145, 1e146, 1e147, 1e148, 1e149, 1e150, 1e151, 1e152, 1e153, 1e154, 1e155,
+    1e156, 1e157, 1e158, 1e159, 1e160, 1e161, 1e162, 1e163, 1e164, 1e165, 1e166, 1e167,
+    1e168, 1e169, 1e170, 1e171, 1e172, 1e173, 1e174, 1e175, 1e176, 1e177, 1e178, 1e179,
+    1e180, 1e181, 1e182, 1e183, 1e184, 1e185, 1e186, 1e187, 1e188, 1e189, 1e190, 1e191,
+    1e192, 1e193, 1e194, 1e195, 1e196, 1e197, 1e198, 1e199, 1e200, 1e201, 1e202, 1e203,
+    1e204, 1e205, 1e206, 1e207, 1e208, 1e209, 1e210, 1e211, 1e212, 1e213, 1e214, 1e215,
+    1e216, 1e217, 1e218, 1e219, 1e220, 1e221, 1e222, 1e223, 1e224, 1e225, 1e226, 1e227,
+    1e228, 1e229, 1e230, 1e231, 1e232, 1e233, 1e234, 1e235, 1e236, 1e237, 1e238, 1e239,
+    1e240, 1e241, 1e242, 1e243, 1e244, 1e245, 1e246, 1e247, 1e248, 1e249, 1e250, 1e251,
+    1e252, 1e253, 1e254, 1e255, 1e256, 1e257, 1e258, 1e259, 1e260, 1e261, 1e262, 1e263,
+    1e264, 1e265, 1e266, 1e267, 1e268, 1e269, 1e270, 1e271, 1e272, 1e273, 1e274, 1e275,
+    1e276, 1e277, 1e278, 1e279, 1e280, 1e281, 1e282, 1e283, 1e284, 1e285, 1e286, 1e287,
+    1e288, 1e289, 1e290, 1e291, 1e292, 1e293, 1e294, 1e295, 1e296, 1e297, 1e298, 1e299,
+    1e300, 1e301, 1e302, 1e303, 1e304, 1e305, 1e306, 1e307, 1e308,
+};
+constexpr int largest_power = 308;
+
+struct Reader {
+    std::string_view text;
+    std::size_t index = 0;  // bytes consumed so far
+    int remaining_depth = nesting_budget;
+    JsonError error;        // filled when a step returns false
+};
+
+JsonError error_at(std::string_view text, std::size_t end, const char* description) {
+    JsonError error{description, 1, 0};
+    std::size_t line_start = 0;
+    for (std::size_t i = 0; i < end; ++i) {
+        if (text[i] == '\n') {
+            ++error.line;
+            line_start = i + 1;
+        }
+    }
+    error.column = end - line_start;
+    return error;
+}
+
+// For a byte already consumed: the position ends with it.
+bool fail(Reader& r, const char* description) {
+    r.error = error_at(r.text, r.index, description);
+    return false;
+}
+
+// For the byte looked at but not consumed: the position includes it.
+bool fail_peeked(Reader& r, const char* description) {
+    r.error = error_at(r.text, std::min(r.index + 1, r.text.size()), description);
+    return false;
+}
+
+int peek(const Reader& r) {
+    return r.index < r.text.size() ? static_cast<unsigned char>(r.text[r.index]) : end_of_text;
+}
+
+bool is_digit(int c) { return c >= '0' && c <= '9'; }
+
+int skip_whitespace(Reader& r) {
+    for (;;) {
+        const int c = peek(r);
+        if (c != ' ' && c != '\t' && c != '\n' && c != '\r') return c;
+        ++r.index;
+    }
+}
+
+// ---- literals ----------------------------------------------------------
+
+bool read_rest_of_literal(Reader& r, std::string_view rest) {
+    for (const char expected : rest) {
+        if (r.index == r.text.size()) return fail(r, eof_in_value);
+        if (r.text[r.index++] != expected) return fail(r, expected_ident);
+    }
+    return true;
+}
+
+// ---- numbers -------------------------------------------------------------
+
+// Whether accumulating one more decimal digit would pass `limit`.
+template <class T>
+bool digit_overflows(T accumulated, T digit, T limit) {
+    return accumulated >= limit / 10 && (accumulated > limit / 10 || digit > limit % 10);
+}
+
+std::int32_t saturating_add(std::int32_t a, std::int32_t b) {
+    const std::int64_t sum = std::int64_t{a} + b;
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(
+        sum, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+}
+
+// Wraps as serde_json's release build does; only reachable past 2^31 digits.
+std::int32_t wrapping_add(std::int32_t a, std::int32_t b) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
+}
+
+// significand * 10^exponent by one multiplication or division by an exact
+// power of ten (in steps of 10^308 below the table); an infinite product is
+// refused.
+bool number_from_parts(Reader& r, bool positive, std::uint64_t significand, std::int32_t exponent,
+                       double& out) {
+    double f = static_cast<double>(significand);
+    for (;;) {
+        if (exponent >= -largest_power && exponent <= largest_power) {
+            const double power = powers_of_ten[exponent >= 0 ? exponent : -exponent];
+            if (exponent >= 0) {
+                f *= power;
+                if (std::isinf(f)) return fail(r, number_out_of_range);
+            } else {
+                f /= power;
+            }
+            break;
+        }
+        if (f == 0.0) break;
+        if (exponent >= 0) return fail(r, number_out_of_range);
+        f /= 1e308;
+        exponent += largest_power;
+    }
+    out = positive ? f : -f;
+    return true;
+}
+
+bool read_exponent(Reader& r, bool positive, std::uint64_t significand, std::int32_t starting_exponent,
+                   double& out);
+
+// A significand that no longer fits: the remaining digits are dropped.
+bool read_fraction_overflow(Reader& r, bool positive, std::uint64_t significand, std::int32_t exponent,
+                            double& out) {
+    while (is_digit(peek(r))) ++r.index;
+    const int c = peek(r);
+    if (c == 'e' || c == 'E') return read_exponent(r, positive, significand, exponent, out);
+    return number_from_parts(r, positive, significand, exponent, out);
+}
+
+bool read_fraction(Reader& r, bool positive, std::uint64_t significand, std::int32_t exponent_before_point,
+                   double& out) {
+    ++r.index;  // '.'
+    std::int32_t exponent_after_point = 0;
+    while (is_digit(peek(r))) {
+        const auto digit = static_cast<std::uint64_t>(peek(r) - '0');
+        if (digit_overflows(significand, digit, std::numeric_limits<std::uint64_t>::max())) {
+            return read_fraction_overflow(r, positive, significand,
+                                          wrapping_add(exponent_before_point, exponent_after_point), out);
+        }
+        ++r.index;
+        significand = significand * 10 + digit;
+        exponent_after_point = wrapping_add(exponent_after_point, -1);
+    }
+    if (exponent_after_point == 0) {
+        return fail_peeked(r, r.index < r.text.size() ? invalid_number : eof_in_value);
+    }
+    const std::int32_t exponent = wrapping_add(exponent_before_point, exponent_after_point);
+    const int c = peek(r);
+    if (c == 'e' || c == 'E') return read_exponent(r, positive, significand, exponent, out);
+    return number_from_parts(r, positive, significand, exponent, out);
+}
+
+bool read_exponent(Reader& r, bool positive, std::uint64_t significand, std::int32_t starting_exponent,
+                   double& out) {
+    ++r.index;  // 'e' or 'E'
+    bool positive_exponent = true;
+    if (peek(r) == '+') {
+        ++r.index;
+    } else if (peek(r) == '-') {
+        ++r.index;
+        positive_exponent = false;
+    }
+    if (r.index == r.text.size()) return fail(r, eof_in_value);
+    const int first = static_cast<unsigned char>(r.text[r.index++]);
+    if (!is_digit(first)) return fail(r, invalid_number);
+    std::int32_t exponent = first - '0';
+    while (is_digit(peek(r))) {
+        const std::int32_t digit = peek(r) - '0';
+        ++r.index;
+        if (digit_overflows(exponent, digit, std::numeric_limits<std::int32_t>::max())) {
+            // An exponent this large gives zero or infinity.
+            if (significand != 0 && positive_exponent) return fail(r, number_out_of_range);
+            while (is_digit(peek(r))) ++r.index;
+            out = positive ? 0.0 : -0.0;
+            return true;
+        }
+        exponent = exponent * 10 + digit;
+    }
+    const std::int32_t final_exponent = positive_exponent ? saturating_add(starting_exponent, exponent)
+                                                          : saturating_add(starting_exponent, -exponent);
+    return number_from_parts(r, positive, significand, final_exponent, out);
+}
+
+// An integer part too long for 64 bits: later digits only scale it.
+bool read_long_integer(Reader& r, bool positive, std::uint64_t significand, double& out) {
+    std::int32_t exponent = 0;
+    for (;;) {
+        const int c = peek(r);
+        if (is_digit(c)) {
+            ++r.index;
+            exponent = wrapping_add(exponent, 1);
+        } else if (c == '.') {
+            return read_fraction(r, positive, significand, exponent, out);
+        } else if (c == 'e' || c == 'E') {
+            return read_exponent(r, positive, significand, exponent, out);
+        } else {
+            return number_from_parts(r, positive, significand, exponent, out);
+        }
+    }
+}
+
+bool read_after_integer(Reader& r, bool positive, std::uint64_t significand, double& out) {
+    const int c = peek(r);
+    if (c == '.') return read_fraction(r, positive, significand, 0, out);
+    if (c == 'e' || c == 'E') return read_exponent(r, positive, significand, 0, out);
+    out = positive ? static_cast<double>(significand) : -static_cast<double>(significand);
+    return true;
+}
+
+// Reads from the first digit; a leading '-' has been consumed already.
+bool read_number(Reader& r, bool positive, double& out) {
+    if (r.index == r.text.size()) return fail(r, eof_in_value);
+    const int first = static_cast<unsigned char>(r.text[r.index++]);
+    if (first == '0') {
+        if (is_digit(peek(r))) return fail_peeked(r, invalid_number);
+        return read_after_integer(r, positive, 0, out);
+    }
+    if (first < '1' || first > '9') return fail(r, invalid_number);
+    std::uint64_t significand = static_cast<std::uint64_t>(first - '0');
+    while (is_digit(peek(r))) {
+        const auto digit = static_cast<std::uint64_t>(peek(r) - '0');
+        if (digit_overflows(significand, digit, std::numeric_limits<std::uint64_t>::max())) {
+            return read_long_integer(r, positive, significand, out);
+        }
+        ++r.index;
+        significand = significand * 10 + digit;
+    }
+    return read_after_integer(r, positive, significand, out);
+}
+
+// ---- strings -------------------------------------------------------------
+
+void append_utf8(std::string& out, std::uint32_t code_point) {
+    if (code_point < 0x80) {
+        out += static_cast<char>(code_point);
+    } else if (code_point < 0x800) {
+        out += static_cast<char>(0xC0 | (code_point >> 6));
+        out += static_cast<char>(0x80 | (code_point & 0x3F));
+    } else if (code_point < 0x10000) {
+        out += static_cast<char>(0xE0 | (code_point >> 12));
+        out += static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code_point & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (code_point >> 18));
+        out += static_cast<char>(0x80 | ((code_point >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code_point & 0x3F));
+    }
+}
+
+// Well-formed UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
+bool is_valid_utf8(std::string_view s) {
+    std::size_t i = 0;
+    const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(s[at]); };
+    const auto continuation = [&](std::size_t at) {
+        return at < s.size() && (byte(at) & 0xC0) == 0x80;
+    };
+    while (i < s.size()) {
+        const unsigned char lead = byte(i);
+        if (lead < 0x80) {
+            i += 1;
+        } else if (lead >= 0xC2 && lead <= 0xDF) {
+            if (!continuation(i + 1)) return false;
+            i += 2;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            if (!continuation(i + 1) || !continuation(i + 2)) return false;
+            const unsigned char second = byte(i + 1);
+            if (lead == 0xE0 && second < 0xA0) return false;
+            if (lead == 0xED && second > 0x9F) return false;
+            i += 3;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            if (!continuation(i + 1) || !continuation(i + 2) || !continuation(i + 3)) return false;
+            const unsigned char second = byte(i + 1);
+            if (lead == 0xF0 && second < 0x90) return false;
+            if (lead == 0xF4 && second > 0x8F) return false;
+            i += 4;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+int hex_digit_value(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// Four hex digits after "\u"; all four are consumed before a bad one is reported.
+bool read_hex4(Reader& r, std::uint32_t& out) {
+    if (r.text.size() - r.index < 4) {
+        r.index = r.text.size();
+        return fail(r, eof_in_string);
+    }
+    std::uint32_t value = 0;
+    bool valid = true;
+    for (int i = 0; i < 4; ++i) {
+        const int digit = hex_digit_value(r.text[r.index + i]);
+        if (digit < 0) valid = false;
+        value = (value << 4) | static_cast<std::uint32_t>(digit & 0xF);
+    }
+    r.index += 4;
+    if (!valid) return fail(r, invalid_escape);
+    out = value;
+    return true;
+}
+
+bool read_unicode_escape(Reader& r, std::string& out) {
+    std::uint32_t unit = 0;
+    if (!read_hex4(r, unit)) return false;
+    if (unit >= 0xDC00 && unit <= 0xDFFF) return fail(r, lone_surrogate);
+    if (unit < 0xD800 || unit > 0xDBFF) {
+        append_utf8(out, unit);
+        return true;
+    }
+    // A leading surrogate needs "\u" and a trailing surrogate right after it.
+    for (const char expected : {'\\', 'u'}) {
+        if (r.index == r.text.size()) return fail(r, eof_in_string);
+        if (r.text[r.index++] != expected) return fail(r, hex_escape_ended);
+    }
+    std::uint32_t trailing = 0;
+    if (!read_hex4(r, trailing)) return false;
+    if (trailing < 0xDC00 || trailing > 0xDFFF) return fail(r, lone_surrogate);
+    append_utf8(out, 0x10000 + (((unit - 0xD800) << 10) | (trailing - 0xDC00)));
+    return true;
+}
+
+// The backslash has been consumed.
+bool read_escape(Reader& r, std::string& out) {
+    if (r.index == r.text.size()) return fail(r, eof_in_string);
+    switch (r.text[r.index++]) {
+        case '"': out += '"'; return true;
+        case '\\': out += '\\'; return true;
+        case '/': out += '/'; return true;
+        case 'b': out += '\b'; return true;
+        case 'f': out += '\f'; return true;
+        case 'n': out += '\n'; return true;
+        case 'r': out += '\r'; return true;
+        case 't': out += '\t'; return true;
+        case 'u': return read_unicode_escape(r, out);
+        default: return fail(r, invalid_escape);
+    }
+}
+
+// The opening quote has been consumed.
+bool read_string(Reader& r, std::string& out) {
+    std::size_t run_start = r.index;
+    for (;;) {
+        while (r.index < r.text.size()) {
+            const auto c = static_cast<unsigned char>(r.text[r.index]);
+            if (c == '"' || c == '\\' || c < 0x20) break;
+            ++r.index;
+        }
+        if (r.index == r.text.size()) return fail(r, eof_in_string);
+        const char c = r.text[r.index];
+        out.append(r.text.substr(run_start, r.index - run_start));
+        ++r.index;
+        if (c == '"') {
+            // Raw bytes are checked once the string is complete, as a whole.
+            if (!is_valid_utf8(out)) return fail(r, invalid_code_point);
+            return true;
+        }
+        if (c != '\\') return fail(r, control_character);
+        if (!read_escape(r, out)) return false;
+        run_start = r.index;
+    }
+}
+
+// ---- arrays, objects, values -----------------------------------------------
+
+bool read_value(Reader& r, JsonValue& out);
+
+// The '[' has been consumed.
+bool read_array_items(Reader& r, std::vector<JsonValue>& items) {
+    bool first = true;
+    for (;;) {
+        int c = skip_whitespace(r);
+        if (c == ']') {
+            ++r.index;
+            return true;
+        }
+        if (c == end_of_text) return fail_peeked(r, eof_in_list);
+        if (first) {
+            first = false;
+        } else if (c == ',') {
+            ++r.index;
+            c = skip_whitespace(r);
+            if (c == ']') return fail_peeked(r, trailing_comma);
+            if (c == end_of_text) return fail_peeked(r, eof_in_value);
+        } else {
+            return fail_peeked(r, expected_list_comma_or_end);
+        }
+        items.emplace_back();
+        if (!read_value(r, items.back())) return false;
+    }
+}
+
+// The '{' has been consumed.
+bool read_object_members(Reader& r, std::vector<JsonMember>& members) {
+    bool first = true;
+    for (;;) {
+        int c = skip_whitespace(r);
+        if (c == '}') {
+            ++r.index;
+            return true;
+        }
+        if (c == end_of_text) return fail_peeked(r, eof_in_object);
+        if (first) {
+            first = false;
+        } else if (c == ',') {
+            ++r.index;
+            c = skip_whitespace(r);
+        } else {
+            return fail_peeked(r, expected_object_comma_or_end);
+        }
+        if (c == '}') return fail_peeked(r, trailing_comma);
+        if (c == end_of_text) return fail_peeked(r, eof_in_value);
+        if (c != '"') return fail_peeked(r, key_not_string);
+        ++r.index;
+        members.emplace_back();
+        JsonMember& member = members.back();
+        if (!read_string(r, member.name)) return false;
+
+        c = skip_whitespace(r);
+        if (c == end_of_text) return fail_peeked(r, eof_in_object);
+        if (c != ':') return fail_peeked(r, expected_colon);
+        ++r.index;
+        if (!read_value(r, member.value)) return false;
+    }
+}
+
+// Recursion is bounded by the nesting budget, so the stack stays small.
+bool read_nested(Reader& r, JsonValue& out, JsonKind kind) {
+    if (--r.remaining_depth == 0) return fail_peeked(r, recursion_limit);
+    ++r.index;  // '[' or '{'
+    out.kind = kind;
+    const bool ok = kind == JsonKind::array ? read_array_items(r, out.array)
+                                            : read_object_members(r, out.object);
+    ++r.remaining_depth;
+    return ok;
+}
+
+bool read_value(Reader& r, JsonValue& out) {
+    const int c = skip_whitespace(r);
+    switch (c) {
+        case end_of_text:
+            return fail_peeked(r, eof_in_value);
+        case 'n':
+            ++r.index;
+            out.kind = JsonKind::null;
+            return read_rest_of_literal(r, "ull");
+        case 't':
+            ++r.index;
+            out.kind = JsonKind::boolean;
+            out.boolean = true;
+            return read_rest_of_literal(r, "rue");
+        case 'f':
+            ++r.index;
+            out.kind = JsonKind::boolean;
+            out.boolean = false;
+            return read_rest_of_literal(r, "alse");
+        case '-':
+            ++r.index;
+            out.kind = JsonKind::number;
+            return read_number(r, false, out.number);
+        case '"':
+            ++r.index;
+            out.kind = JsonKind::string;
+            return read_string(r, out.string);
+        case '[':
+            return read_nested(r, out, JsonKind::array);
+        case '{':
+            return read_nested(r, out, JsonKind::object);
+        default:
+            if (is_digit(c)) {
+                out.kind = JsonKind::number;
+                return read_number(r, true, out.number);
+            }
+            return fail_peeked(r, expected_value);
+    }
+}
+
+}  // namespace
+
+std::string json_error_text(const JsonError& error) {
+    return error.description + " at line " + std::to_string(error.line) + " column " +
+           std::to_string(error.column);
+}
+
+std::variant<JsonValue, JsonError> read_json(std::string_view text) {
+    Reader r;
+    r.text = text;
+    JsonValue value;
+    if (!read_value(r, value)) return std::move(r.error);
+    if (skip_whitespace(r) != end_of_text) {
+        fail_peeked(r, trailing_characters);
+        return std::move(r.error);
+    }
+    return value;
+}
+
+const std::vector<JsonValue>* json_array(const JsonValue& value) {
+    return value.kind == JsonKind::array ? &value.array : nullptr;
+}
+
+const JsonValue* json_member(const JsonValue& object, std::string_view name) {
+    if (object.kind != JsonKind::object) return nullptr;
+    for (auto it = object.object.rbegin(); it != object.object.rend(); ++it) {
+        if (it->name == name) return &it->value;
+    }
+    return nullptr;
+}
+
+const std::string* json_string(const JsonValue& value) {
+    return value.kind == JsonKind::string ? &value.string : nullptr;
+}
