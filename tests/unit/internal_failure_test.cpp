@@ -1,0 +1,51 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <new>
+#include <regex>
+
+#include "launcher/internal_failure.h"
+
+namespace {
+
+TEST(InternalFailure, NoticeNamesThreadLocationAndExpectation) {
+    std::source_location here = std::source_location::current();
+    std::string notice = internal_failure_notice("main", 4242, "static 404 response is valid", here);
+    std::string expected_start = "\nthread 'main' (4242) failed at " + std::string(here.file_name()) + ":" +
+                                 std::to_string(here.line()) + ":" + std::to_string(here.column()) +
+                                 ":\nstatic 404 response is valid\n";
+    EXPECT_EQ(notice, expected_start);
+}
+
+TEST(InternalFailure, WritesNoticeAndUnwinds) {
+    testing::internal::CaptureStderr();
+    bool caught = false;
+    try {
+        internal_failure("the table is sorted");
+    } catch (const InternalFailure&) {
+        caught = true;
+    }
+    std::string written = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(caught);
+    // Thread, its id, this file, the expectation and the hint line, in that order.
+    EXPECT_TRUE(std::regex_search(written, std::regex("^\nthread 'main' \\([0-9]+\\) failed at .*internal_failure_test\\.cpp:"
+                                                      "[0-9]+:[0-9]+:\nthe table is sorted\nnote: run with `TARNIX_BACKTRACE=1` "
+                                                      "environment variable to display a backtrace\n$")))
+        << written;
+}
+
+#if GTEST_HAS_DEATH_TEST
+TEST(AllocationFailureDeathTest, ReportsSizeAndAborts) {
+    // Larger than any address space: malloc refuses it at once.
+    volatile std::size_t huge = static_cast<std::size_t>(1) << 62;
+    EXPECT_DEATH(
+        {
+            char* block = new char[huge];
+            block[0] = 1;
+            delete[] block;
+        },
+        "^memory allocation of 4611686018427387904 bytes failed\n$");
+}
+#endif
+
+}  // namespace
