@@ -8,18 +8,18 @@
 #include "platform/thread.h"
 
 std::string internal_failure_notice(std::string_view thread_name, unsigned long long thread_id,
-                                    std::string_view expectation, const std::source_location& where) {
+                                    std::string_view expectation, const SourceLocation& where) {
     std::string notice = "\nthread '";
     notice += thread_name;
     notice += "' (" + std::to_string(thread_id) + ") failed at ";
-    notice += where.file_name();
-    notice += ":" + std::to_string(where.line()) + ":" + std::to_string(where.column()) + ":\n";
+    notice += where.file;
+    notice += ":" + std::to_string(where.line) + ":" + std::to_string(where.column) + ":\n";
     notice += expectation;
     notice += "\n";
     return notice;
 }
 
-void internal_failure(std::string_view expectation, std::source_location where) {
+void internal_failure(std::string_view expectation, SourceLocation where) {
     // The program has one thread of its own, named "main" by the process entry.
     std::string notice = internal_failure_notice("main", current_thread_id(), expectation, where);
     if (backtrace_capture_enabled()) {

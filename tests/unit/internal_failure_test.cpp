@@ -3,16 +3,17 @@
 #include <memory>
 #include <new>
 #include <regex>
+#include <string>
 
 #include "launcher/internal_failure.h"
 
 namespace {
 
 TEST(InternalFailure, NoticeNamesThreadLocationAndExpectation) {
-    std::source_location here = std::source_location::current();
+    SourceLocation here = SourceLocation::current();
     std::string notice = internal_failure_notice("main", 4242, "static 404 response is valid", here);
-    std::string expected_start = "\nthread 'main' (4242) failed at " + std::string(here.file_name()) + ":" +
-                                 std::to_string(here.line()) + ":" + std::to_string(here.column()) +
+    std::string expected_start = "\nthread 'main' (4242) failed at " + std::string(here.file) + ":" +
+                                 std::to_string(here.line) + ":" + std::to_string(here.column) +
                                  ":\nstatic 404 response is valid\n";
     EXPECT_EQ(notice, expected_start);
 }
