@@ -45,7 +45,8 @@ TEST(AllocationFailureDeathTest, ReportsSizeAndAborts) {
             block[0] = 1;
             delete[] block;
         },
-        "^memory allocation of 4611686018427387904 bytes failed\n$");
+        // A sanitizer may warn first; the message itself ends the output.
+        "memory allocation of 4611686018427387904 bytes failed\n$");
 }
 #endif
 
