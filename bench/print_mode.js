@@ -34,16 +34,20 @@ const median = (xs) => { const s = [...xs].sort((a, b) => a - b); const m = s.le
       await new Promise((r) => setTimeout(r, 100));
     }
     for (let i = 0; i < 5; i++) { timeRun(program, ['--print-url', addr]); timeRun('curl', ['-s', `http://${addr}/json`]); }
-    const ours = [], curl = [];
+    const ours = [], curl = [], floor = [];
     for (let i = 0; i < runs; i++) {
       ours.push(timeRun(program, ['--print-url', addr]));
       curl.push(timeRun('curl', ['-s', `http://${addr}/json`]));
+      floor.push(timeRun('/bin/true', []));
     }
     const a = median(ours), b = median(curl);
     console.log(`print mode, ${runs} runs each against ${addr}:`);
     console.log(`  tarnix_inspector --print-url  median ${a.toFixed(2)} ms  (min ${Math.min(...ours).toFixed(2)}, max ${Math.max(...ours).toFixed(2)})`);
     console.log(`  curl -s http://ADDR/json      median ${b.toFixed(2)} ms  (min ${Math.min(...curl).toFixed(2)}, max ${Math.max(...curl).toFixed(2)})`);
     console.log(`  ratio ${(a / b).toFixed(3)}  (target <= 0.3)`);
+    const f = median(floor);
+    console.log(`  /bin/true (this machine's cost of starting any process) median ${f.toFixed(2)} ms;`);
+    console.log(`  above it: tarnix_inspector ${(a - f).toFixed(2)} ms, curl ${(b - f).toFixed(2)} ms`);
     const timed = spawnSync('/usr/bin/time', ['-v', program, '--print-url', addr], { encoding: 'utf8' });
     const rss = /Maximum resident set size \(kbytes\): (\d+)/.exec(timed.stderr);
     console.log(`  peak RSS of print mode: ${rss ? (Number(rss[1]) / 1024).toFixed(2) + ' MiB' : 'unknown (is /usr/bin/time installed?)'}  (target <= 4 MiB)`);
