@@ -1,5 +1,7 @@
 #include "discovery/json_reader.h"
 
+#include "launcher/utf8.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -286,57 +288,6 @@ bool read_number(Reader& r, bool positive, double& out) {
 }
 
 // ---- strings -------------------------------------------------------------
-
-void append_utf8(std::string& out, std::uint32_t code_point) {
-    if (code_point < 0x80) {
-        out += static_cast<char>(code_point);
-    } else if (code_point < 0x800) {
-        out += static_cast<char>(0xC0 | (code_point >> 6));
-        out += static_cast<char>(0x80 | (code_point & 0x3F));
-    } else if (code_point < 0x10000) {
-        out += static_cast<char>(0xE0 | (code_point >> 12));
-        out += static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code_point & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (code_point >> 18));
-        out += static_cast<char>(0x80 | ((code_point >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code_point & 0x3F));
-    }
-}
-
-// Well-formed UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
-bool is_valid_utf8(std::string_view s) {
-    std::size_t i = 0;
-    const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(s[at]); };
-    const auto continuation = [&](std::size_t at) {
-        return at < s.size() && (byte(at) & 0xC0) == 0x80;
-    };
-    while (i < s.size()) {
-        const unsigned char lead = byte(i);
-        if (lead < 0x80) {
-            i += 1;
-        } else if (lead >= 0xC2 && lead <= 0xDF) {
-            if (!continuation(i + 1)) return false;
-            i += 2;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            if (!continuation(i + 1) || !continuation(i + 2)) return false;
-            const unsigned char second = byte(i + 1);
-            if (lead == 0xE0 && second < 0xA0) return false;
-            if (lead == 0xED && second > 0x9F) return false;
-            i += 3;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            if (!continuation(i + 1) || !continuation(i + 2) || !continuation(i + 3)) return false;
-            const unsigned char second = byte(i + 1);
-            if (lead == 0xF0 && second < 0x90) return false;
-            if (lead == 0xF4 && second > 0x8F) return false;
-            i += 4;
-        } else {
-            return false;
-        }
-    }
-    return true;
-}
 
 int hex_digit_value(char c) {
     if (c >= '0' && c <= '9') return c - '0';

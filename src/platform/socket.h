@@ -12,6 +12,9 @@
 #include "launcher/result.h"
 #include "platform/socket_address.h"
 
+// Closes a socket opened by this layer (-1: nothing to close).
+void close_socket_handle(std::intptr_t handle);
+
 // Owns one socket; closes it when destroyed, so every way out of an attempt
 // closes it. Movable, not copyable.
 struct TcpStream {
@@ -20,10 +23,17 @@ struct TcpStream {
     TcpStream() = default;
     explicit TcpStream(std::intptr_t h) : handle(h) {}
     TcpStream(TcpStream&& other) noexcept : handle(other.handle) { other.handle = -1; }
-    TcpStream& operator=(TcpStream&& other) noexcept;
+    TcpStream& operator=(TcpStream&& other) noexcept {
+        if (this != &other) {
+            close_socket_handle(handle);
+            handle = other.handle;
+            other.handle = -1;
+        }
+        return *this;
+    }
     TcpStream(const TcpStream&) = delete;
     TcpStream& operator=(const TcpStream&) = delete;
-    ~TcpStream();
+    ~TcpStream() { close_socket_handle(handle); }
 };
 
 // getaddrinfo with no service, no family, stream sockets; the port is put into

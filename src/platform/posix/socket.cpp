@@ -17,11 +17,15 @@ std::atomic<std::int64_t> open_sockets{0};
 
 ChainedError last_os_error() { return error_from_platform("", os_error_text(errno)); }
 
-void close_socket(std::intptr_t handle) {
+}  // namespace
+
+void close_socket_handle(std::intptr_t handle) {
     if (handle < 0) return;
     ::close(static_cast<int>(handle));
     open_sockets.fetch_sub(1, std::memory_order_relaxed);
 }
+
+namespace {
 
 socklen_t to_sockaddr(const SocketAddress& address, sockaddr_storage& storage) {
     std::memset(&storage, 0, sizeof storage);
@@ -43,16 +47,6 @@ socklen_t to_sockaddr(const SocketAddress& address, sockaddr_storage& storage) {
 
 }  // namespace
 
-TcpStream& TcpStream::operator=(TcpStream&& other) noexcept {
-    if (this != &other) {
-        close_socket(handle);
-        handle = other.handle;
-        other.handle = -1;
-    }
-    return *this;
-}
-
-TcpStream::~TcpStream() { close_socket(handle); }
 
 Result<std::vector<SocketAddress>> resolve_host(std::string_view host, std::uint16_t port) {
     std::string c_host(host);

@@ -37,11 +37,15 @@ ChainedError last_error() { return socket_error(WSAGetLastError()); }
 
 SOCKET socket_of(const TcpStream& stream) { return static_cast<SOCKET>(stream.handle); }
 
-void close_socket(std::intptr_t handle) {
+}  // namespace
+
+void close_socket_handle(std::intptr_t handle) {
     if (handle == -1) return;
     closesocket(static_cast<SOCKET>(handle));
     open_sockets.fetch_sub(1, std::memory_order_relaxed);
 }
+
+namespace {
 
 // A socket that child processes do not inherit. Windows before 7 SP1 refuses
 // the flag, so fall back to clearing inheritance after creation.
@@ -107,16 +111,6 @@ std::optional<SocketAddress> socket_address_from(const sockaddr* native, std::ui
 
 }  // namespace
 
-TcpStream& TcpStream::operator=(TcpStream&& other) noexcept {
-    if (this != &other) {
-        close_socket(handle);
-        handle = other.handle;
-        other.handle = -1;
-    }
-    return *this;
-}
-
-TcpStream::~TcpStream() { close_socket(handle); }
 
 Result<std::vector<SocketAddress>> resolve_host(std::string_view host, std::uint16_t port) {
     start_winsock();
