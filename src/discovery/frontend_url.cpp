@@ -3,6 +3,8 @@
 #include "launcher/utf8.h"
 #include "platform/environment.h"
 
+std::string frontend_base_url() { return "http://" + std::string(frontend_scheme) + ".localhost"; }
+
 std::string frontend_url_for(std::string_view ws_target, const std::optional<std::string>& override_template) {
     if (override_template && is_valid_utf8(*override_template)) {
         std::string_view rest = *override_template;
@@ -15,7 +17,7 @@ std::string frontend_url_for(std::string_view ws_target, const std::optional<std
         url.append(rest);
         return url;
     }
-    std::string url(frontend_base_url);
+    std::string url = frontend_base_url();
     url += "/js_app.html?ws=";
     url += ws_target;
     url += "&experiments=true&v8only=true";

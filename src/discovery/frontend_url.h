@@ -6,9 +6,12 @@
 #include <string>
 #include <string_view>
 
+// The custom scheme the web view serves the embedded front-end under.
 inline constexpr std::string_view frontend_scheme = "devtools";
-inline constexpr std::string_view frontend_base_url = "http://devtools.localhost";
 inline constexpr std::string_view frontend_override_variable = "TARNIX_INSPECTOR_FRONTEND";
+
+// "http://{scheme}.localhost": where the web view reaches the embedded front-end.
+std::string frontend_base_url();
 
 // `override_template` is the variable's raw value, or nothing when unset; a
 // value that is not valid UTF-8 counts as unset.

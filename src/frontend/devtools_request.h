@@ -11,7 +11,6 @@
 
 #include "frontend/header_field.h"
 
-inline constexpr std::string_view devtools_scheme = "devtools";
 inline constexpr std::string_view devtools_default_document = "js_app.html";
 
 struct RequestHeader {
