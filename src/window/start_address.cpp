@@ -1,0 +1,21 @@
+#include "window/start_address.h"
+
+#include "discovery/frontend_url.h"
+
+std::string http_form_start_address(std::string_view frontend_url) {
+    std::string address(frontend_url);
+    std::size_t separator = address.find("://");
+    if (separator == std::string::npos || std::string_view(address).substr(0, separator) != frontend_scheme) {
+        return address;
+    }
+    std::string scheme_prefix = std::string(frontend_scheme) + "://";
+    std::size_t at = address.find(scheme_prefix);
+    address.replace(at, scheme_prefix.size(), "http://" + std::string(frontend_scheme) + ".");
+    return address;
+}
+
+std::string scheme_form_start_address(std::string_view frontend_url) {
+    std::string http_prefix = "http://" + std::string(frontend_scheme) + ".";
+    if (!frontend_url.starts_with(http_prefix)) return std::string(frontend_url);
+    return std::string(frontend_scheme) + "://" + std::string(frontend_url.substr(http_prefix.size()));
+}
