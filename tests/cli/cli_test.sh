@@ -10,6 +10,9 @@ here=$(cd "$(dirname "$0")" && pwd)
 windows=false; [[ $program == *.exe ]] && windows=true
 failures=0
 unset TARNIX_ERROR_BACKTRACE TARNIX_BACKTRACE TARNIX_INSPECTOR_FRONTEND
+# Without a display the Linux window cannot open: a run without --print-url
+# ends in the window's error report instead of waiting to be closed.
+$windows || unset DISPLAY WAYLAND_DISPLAY
 pids=()
 cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done; }
 trap cleanup EXIT

@@ -1,0 +1,212 @@
+// The GTK window and its WebKitGTK web view, built as the module that the
+// executable opens on demand. Everything here runs on the main thread, inside
+// GTK's dispatch; the program's own work (answering requests, deciding when
+// the loop ends) stays in the executable behind the callbacks.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include "window/gtk/host_module_abi.h"
+#include "window/loop_event.h"
+
+namespace {
+
+constexpr const char* devtools_scheme = "devtools";
+constexpr int window_width = 800;
+constexpr int window_height = 600;
+
+struct Host {
+    TarnixGtkCallbacks callbacks;  // copied at open; the executable's context lives until the process ends
+    GtkWidget* window = nullptr;
+    GtkWidget* web_view = nullptr;
+};
+
+Host host;
+
+void deliver(LoopEventKind kind) {
+    host.callbacks.deliver_event(host.callbacks.context, static_cast<int>(kind));
+}
+
+void set_cause(TarnixGtkOpenError* error, const char* text) {
+    std::snprintf(error->cause, sizeof error->cause, "%s", text);
+}
+
+// "name: value\n" lines, as the executable renders them, into soup's headers.
+// The content type also goes where WebKit takes the response's MIME type from.
+void add_headers(WebKitURISchemeResponse* response, const char* text) {
+    SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    while (*text != '\0') {
+        const char* end = std::strchr(text, '\n');
+        std::size_t length = end ? static_cast<std::size_t>(end - text) : std::strlen(text);
+        const char* colon = static_cast<const char*>(std::memchr(text, ':', length));
+        if (colon) {
+            gchar* name = g_strndup(text, static_cast<gsize>(colon - text));
+            const char* value_start = colon + 1;
+            while (value_start < text + length && *value_start == ' ') ++value_start;
+            gchar* value = g_strndup(value_start, static_cast<gsize>(text + length - value_start));
+            soup_message_headers_append(headers, name, value);
+            if (g_ascii_strcasecmp(name, "content-type") == 0) webkit_uri_scheme_response_set_content_type(response, value);
+            g_free(name);
+            g_free(value);
+        }
+        text += length;
+        if (*text == '\n') ++text;
+    }
+    webkit_uri_scheme_response_set_http_headers(response, headers);  // takes the headers
+}
+
+void respond(void* request_pointer, const TarnixGtkReply* reply) {
+    auto* request = static_cast<WebKitURISchemeRequest*>(request_pointer);
+    // The body is constant data of the process: the stream refers to it in place.
+    GInputStream* stream = g_memory_input_stream_new_from_data(reply->body, static_cast<gssize>(reply->body_size), nullptr);
+    WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(reply->body_size));
+    webkit_uri_scheme_response_set_status(response, reply->status, reply->reason_phrase);
+    add_headers(response, reply->headers_text);
+    webkit_uri_scheme_request_finish_with_response(request, response);
+    g_object_unref(response);
+    g_object_unref(stream);
+}
+
+void on_devtools_request(WebKitURISchemeRequest* request, gpointer) {
+    const char* method = webkit_uri_scheme_request_get_http_method(request);
+    const char* uri = webkit_uri_scheme_request_get_uri(request);
+    if (!host.callbacks.answer_devtools(host.callbacks.context, method ? method : "GET", uri ? uri : "", respond,
+                                        request)) {
+        // The executable holds a failure and ends the process after this dispatch.
+        GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_FAILED, "request abandoned");
+        webkit_uri_scheme_request_finish_error(request, error);
+        g_error_free(error);
+    }
+}
+
+gboolean on_delete(GtkWidget*, GdkEvent*, gpointer) {
+    deliver(LoopEventKind::window_close_requested);
+    return TRUE;  // handled: the window stays until the process ends
+}
+
+gboolean on_configure(GtkWidget*, GdkEvent*, gpointer) {
+    deliver(LoopEventKind::window_resized);
+    return FALSE;
+}
+
+gboolean on_focus(GtkWidget*, GdkEvent*, gpointer) {
+    deliver(LoopEventKind::window_focus_changed);
+    return FALSE;
+}
+
+gboolean on_key(GtkWidget*, GdkEvent*, gpointer) {
+    deliver(LoopEventKind::keyboard_input);
+    return FALSE;  // the web view still gets the key
+}
+
+// A link or script asking for a new window: nothing opens, the page stays.
+GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
+
+// The page closing itself removes the web view; the window stays open, empty.
+void on_page_close(WebKitWebView* web_view, gpointer) {
+    gtk_widget_destroy(GTK_WIDGET(web_view));
+    host.web_view = nullptr;
+}
+
+void configure_settings(WebKitWebView* web_view) {
+    WebKitSettings* settings = webkit_web_view_get_settings(web_view);
+    webkit_settings_set_enable_developer_extras(settings, FALSE);
+    webkit_settings_set_enable_javascript(settings, TRUE);
+    webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
+    webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+}
+
+void register_devtools_scheme(WebKitWebContext* context) {
+    webkit_web_context_register_uri_scheme(context, devtools_scheme, on_devtools_request, nullptr, nullptr);
+    // The front-end is a set of ES modules loaded by relative address: the
+    // scheme must have a real origin that may fetch from itself.
+    WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
+    webkit_security_manager_register_uri_scheme_as_secure(security, devtools_scheme);
+    webkit_security_manager_register_uri_scheme_as_cors_enabled(security, devtools_scheme);
+}
+
+// The page's navigator.language: the front-end formats with Intl and stops on
+// a tag that is no language. The first of the user's locale names that names
+// one ("de_DE.UTF-8@euro" gives "de-DE"); the C and POSIX locales name none,
+// and then "en-US".
+void set_page_language(WebKitWebContext* context) {
+    static char tag[32];
+    std::snprintf(tag, sizeof tag, "%s", "en-US");
+    for (const gchar* const* name = g_get_language_names(); *name; ++name) {
+        const std::size_t length = std::strcspn(*name, ".@");
+        if (length == 0 || length >= sizeof tag) continue;
+        if (std::strncmp(*name, "C", length) == 0 || std::strncmp(*name, "POSIX", length) == 0) continue;
+        bool usable = g_ascii_isalpha((*name)[0]);
+        for (std::size_t i = 0; i < length; ++i) usable = usable && (g_ascii_isalnum((*name)[i]) || (*name)[i] == '_');
+        if (!usable) continue;
+        for (std::size_t i = 0; i < length; ++i) tag[i] = (*name)[i] == '_' ? '-' : (*name)[i];
+        tag[length] = '\0';
+        break;
+    }
+    const gchar* languages[] = {tag, nullptr};
+    webkit_web_context_set_preferred_languages(context, languages);
+}
+
+GtkWidget* make_window(const char* title) {
+    GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_title(GTK_WINDOW(window), title);
+    gtk_window_set_default_size(GTK_WINDOW(window), window_width, window_height);
+    g_signal_connect(window, "delete-event", G_CALLBACK(on_delete), nullptr);
+    g_signal_connect(window, "configure-event", G_CALLBACK(on_configure), nullptr);
+    g_signal_connect(window, "focus-in-event", G_CALLBACK(on_focus), nullptr);
+    g_signal_connect(window, "focus-out-event", G_CALLBACK(on_focus), nullptr);
+    g_signal_connect(window, "key-press-event", G_CALLBACK(on_key), nullptr);
+    gtk_widget_show(window);
+    gtk_window_present(GTK_WINDOW(window));
+    return window;
+}
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) int tarnix_gtk_open(const TarnixGtkCallbacks* callbacks,
+                                                                       const char* title,
+                                                                       const char* start_address,
+                                                                       TarnixGtkOpenError* error) {
+    host.callbacks = *callbacks;
+    if (!gtk_init_check(nullptr, nullptr)) {
+        const char* display = gdk_get_display_arg_name();
+        if (!display) display = std::getenv("DISPLAY");
+        if (display && *display) {
+            char text[sizeof error->cause];
+            std::snprintf(text, sizeof text, "cannot open display %s", display);
+            set_cause(error, text);
+        } else {
+            set_cause(error, "cannot open display: DISPLAY is not set");
+        }
+        return tarnix_gtk_window_failed;
+    }
+    host.window = make_window(title);
+
+    WebKitWebContext* context = webkit_web_context_get_default();
+    register_devtools_scheme(context);
+    set_page_language(context);
+    // Downloads keep WebKit's own handling: accepted, saved under the proposed name
+    // in the user's download folder.
+    GtkWidget* web_view = webkit_web_view_new_with_context(context);
+    if (!web_view || !WEBKIT_IS_WEB_VIEW(web_view)) {
+        set_cause(error, "WebKitGTK could not create a web view");
+        gtk_widget_destroy(host.window);
+        host.window = nullptr;
+        return tarnix_gtk_webview_failed;
+    }
+    host.web_view = web_view;
+    configure_settings(WEBKIT_WEB_VIEW(web_view));
+    g_signal_connect(web_view, "create", G_CALLBACK(on_create), nullptr);
+    g_signal_connect(web_view, "close", G_CALLBACK(on_page_close), nullptr);
+
+    gtk_container_add(GTK_CONTAINER(host.window), web_view);
+    gtk_widget_show(web_view);
+    gtk_widget_grab_focus(web_view);
+    webkit_web_view_load_uri(WEBKIT_WEB_VIEW(web_view), start_address);
+    return tarnix_gtk_opened;
+}
+
+extern "C" __attribute__((visibility("default"))) void tarnix_gtk_iterate() { gtk_main_iteration_do(TRUE); }

@@ -1,0 +1,84 @@
+// The Linux inspector window: GTK and WebKitGTK live in a module opened here,
+// on demand, so that print mode never loads them.
+#include "window/inspector_window.h"
+
+#include <cstdio>
+#include <dlfcn.h>
+#include <string>
+#include <unistd.h>
+
+#include "launcher/internal_failure.h"
+#include "window/gtk/host_module_abi.h"
+#include "window/gtk/inspector_ui_state.h"
+#include "window/start_address.h"
+
+namespace {
+
+constexpr const char* window_failure = "failed to create inspector window";
+constexpr const char* webview_failure = "failed to create webview";
+
+// The module sits next to the executable.
+std::string module_path() {
+    char buffer[4096];
+    ssize_t length = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    if (length <= 0) return tarnix_gtk_module_file;
+    std::string exe(buffer, static_cast<std::size_t>(length));
+    std::size_t slash = exe.rfind('/');
+    return exe.substr(0, slash == std::string::npos ? 0 : slash + 1) + tarnix_gtk_module_file;
+}
+
+std::string last_dl_error() {
+    const char* text = ::dlerror();
+    return text ? text : "unknown dynamic loader failure";
+}
+
+}  // namespace
+
+Result<InspectorUi> open_inspector_window(const std::string& frontend_url) {
+    // GTK belongs to the thread the process started on.
+    if (::gettid() != ::getpid()) internal_failure("the inspector window is opened on the main thread");
+    // GTK cannot be unloaded again: the module stays for the whole process.
+    void* module = ::dlopen(module_path().c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!module) return wrap_error(error_from_message(last_dl_error()), window_failure);
+    auto open = reinterpret_cast<TarnixGtkOpen>(::dlsym(module, tarnix_gtk_open_symbol));
+    if (!open) return wrap_error(error_from_message(last_dl_error()), window_failure);
+    auto iterate = reinterpret_cast<TarnixGtkIterate>(::dlsym(module, tarnix_gtk_iterate_symbol));
+    if (!iterate) return wrap_error(error_from_message(last_dl_error()), window_failure);
+
+    auto state = std::make_shared<InspectorUiState>();
+    state->iterate = iterate;
+    const TarnixGtkCallbacks callbacks = gtk_host_callbacks(*state);
+    const std::string start_address = scheme_form_start_address(frontend_url);
+    const std::string title(inspector_window_title);
+    TarnixGtkOpenError error{};
+    const int outcome = open(&callbacks, title.c_str(), start_address.c_str(), &error);
+    rethrow_held_failure(*state);
+    switch (outcome) {
+        case tarnix_gtk_opened:
+            return InspectorUi{std::move(state)};
+        case tarnix_gtk_window_failed:
+            return wrap_error(error_from_message(error.cause), window_failure);
+        case tarnix_gtk_webview_failed:
+            return wrap_error(error_from_message(error.cause), webview_failure);
+        default:
+            internal_failure("the window module reports one of its known outcomes");
+    }
+}
+
+void run_inspector_event_loop(InspectorUi ui) {
+    if (!ui.state || !ui.state->iterate) internal_failure("the event loop runs on an opened inspector window");
+    InspectorUiState& state = *ui.state;
+    deliver_host_event(state, LoopEventKind::started);
+    // Each iteration dispatches one batch of GTK's events; the batch is over
+    // when it returns, which is when an exit request takes effect.
+    while (!loop_should_end(state.loop, false)) {
+        state.iterate();
+        rethrow_held_failure(state);
+        deliver_host_event(state, LoopEventKind::main_events_cleared);
+    }
+    deliver_host_event(state, LoopEventKind::loop_ended);
+    // Nothing is torn down: GTK and WebKit's own exit handlers would only slow
+    // the end down, and the web processes leave when our connection closes.
+    std::fflush(stdout);
+    ::_exit(state.loop.mode.exit_status);
+}
