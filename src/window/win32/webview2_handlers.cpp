@@ -1,0 +1,161 @@
+#include "window/win32/webview2_handlers.h"
+
+#include <objbase.h>
+
+#include "window/win32/com_object.h"
+#include "window/win32/devtools_scheme.h"
+#include "window/win32/held_failure.h"
+
+namespace {
+
+using namespace webview2;
+
+// Slots 0-2 for an object type and the interface it starts with.
+template <class Object, class Interface>
+constexpr UnknownSlots<Interface> unknown_slots = {
+    com_object::query_interface<Object, Interface>,
+    com_object::add_ref<Object, Interface>,
+    com_object::release<Object, Interface>,
+};
+
+// ---- completions
+
+HRESULT STDMETHODCALLTYPE environment_completed(ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* self,
+                                                HRESULT error, ICoreWebView2Environment* environment) {
+    auto* handler = com_object::object_of<EnvironmentCompletedHandler>(self);
+    handler->arrived = true;
+    handler->error = error;
+    if (environment != nullptr) environment->lpVtbl->unknown.AddRef(environment);
+    handler->environment = environment;
+    return S_OK;
+}
+
+constexpr ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandlerVtbl environment_completed_vtbl = {
+    unknown_slots<EnvironmentCompletedHandler, ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>,
+    environment_completed,
+};
+
+HRESULT STDMETHODCALLTYPE controller_completed(ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* self,
+                                               HRESULT error, ICoreWebView2Controller* controller) {
+    auto* handler = com_object::object_of<ControllerCompletedHandler>(self);
+    handler->arrived = true;
+    handler->error = error;
+    if (controller != nullptr) controller->lpVtbl->unknown.AddRef(controller);
+    handler->controller = controller;
+    return S_OK;
+}
+
+constexpr ICoreWebView2CreateCoreWebView2ControllerCompletedHandlerVtbl controller_completed_vtbl = {
+    unknown_slots<ControllerCompletedHandler, ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>,
+    controller_completed,
+};
+
+// ---- page events
+
+struct WebResourceRequested {
+    ICoreWebView2WebResourceRequestedEventHandler com;
+    ULONG refs;
+    ICoreWebView2Environment* environment;  // one reference, for the handler's life
+    std::string webview_id;
+    static constexpr const GUID& iid = iid_web_resource_requested_event_handler;
+
+    ~WebResourceRequested() { release(environment); }
+};
+
+HRESULT STDMETHODCALLTYPE web_resource_requested(ICoreWebView2WebResourceRequestedEventHandler* self, ICoreWebView2*,
+                                                 ICoreWebView2WebResourceRequestedEventArgs* args) {
+    auto* handler = com_object::object_of<WebResourceRequested>(self);
+    HRESULT result = S_OK;
+    run_holding_failure(
+        [&] { result = answer_web_resource_request(handler->environment, args, handler->webview_id); });
+    return result;
+}
+
+constexpr ICoreWebView2WebResourceRequestedEventHandlerVtbl web_resource_requested_vtbl = {
+    unknown_slots<WebResourceRequested, ICoreWebView2WebResourceRequestedEventHandler>,
+    web_resource_requested,
+};
+
+struct NewWindowRequested {
+    ICoreWebView2NewWindowRequestedEventHandler com;
+    ULONG refs;
+    static constexpr const GUID& iid = iid_new_window_requested_event_handler;
+};
+
+HRESULT STDMETHODCALLTYPE new_window_requested(ICoreWebView2NewWindowRequestedEventHandler*, ICoreWebView2*,
+                                               ICoreWebView2NewWindowRequestedEventArgs* args) {
+    return args->lpVtbl->put_Handled(args, TRUE);
+}
+
+constexpr ICoreWebView2NewWindowRequestedEventHandlerVtbl new_window_requested_vtbl = {
+    unknown_slots<NewWindowRequested, ICoreWebView2NewWindowRequestedEventHandler>,
+    new_window_requested,
+};
+
+struct WindowCloseRequested {
+    ICoreWebView2WindowCloseRequestedEventHandler com;
+    ULONG refs;
+    HWND host;
+    static constexpr const GUID& iid = iid_window_close_requested_event_handler;
+};
+
+HRESULT STDMETHODCALLTYPE window_close_requested(ICoreWebView2WindowCloseRequestedEventHandler* self, ICoreWebView2*,
+                                                 IUnknown*) {
+    DestroyWindow(com_object::object_of<WindowCloseRequested>(self)->host);
+    return S_OK;
+}
+
+constexpr ICoreWebView2WindowCloseRequestedEventHandlerVtbl window_close_requested_vtbl = {
+    unknown_slots<WindowCloseRequested, ICoreWebView2WindowCloseRequestedEventHandler>,
+    window_close_requested,
+};
+
+struct DownloadStarting {
+    ICoreWebView2DownloadStartingEventHandler com;
+    ULONG refs;
+    static constexpr const GUID& iid = iid_download_starting_event_handler;
+};
+
+HRESULT STDMETHODCALLTYPE download_starting(ICoreWebView2DownloadStartingEventHandler*, ICoreWebView2*,
+                                            ICoreWebView2DownloadStartingEventArgs* args) {
+    LPWSTR path = nullptr;
+    if (SUCCEEDED(args->lpVtbl->get_ResultFilePath(args, &path)) && path != nullptr) {
+        args->lpVtbl->put_ResultFilePath(args, path);
+        CoTaskMemFree(path);
+    }
+    return args->lpVtbl->put_Handled(args, TRUE);
+}
+
+constexpr ICoreWebView2DownloadStartingEventHandlerVtbl download_starting_vtbl = {
+    unknown_slots<DownloadStarting, ICoreWebView2DownloadStartingEventHandler>,
+    download_starting,
+};
+
+}  // namespace
+
+EnvironmentCompletedHandler* make_environment_completed_handler() {
+    return new EnvironmentCompletedHandler{{&environment_completed_vtbl}, 1, false, S_OK, nullptr};
+}
+
+ControllerCompletedHandler* make_controller_completed_handler() {
+    return new ControllerCompletedHandler{{&controller_completed_vtbl}, 1, false, S_OK, nullptr};
+}
+
+ICoreWebView2WebResourceRequestedEventHandler* make_web_resource_requested_handler(
+    ICoreWebView2Environment* environment, std::string webview_id) {
+    environment->lpVtbl->unknown.AddRef(environment);
+    auto* handler = new WebResourceRequested{{&web_resource_requested_vtbl}, 1, environment, std::move(webview_id)};
+    return &handler->com;
+}
+
+ICoreWebView2NewWindowRequestedEventHandler* make_new_window_requested_handler() {
+    return &(new NewWindowRequested{{&new_window_requested_vtbl}, 1})->com;
+}
+
+ICoreWebView2WindowCloseRequestedEventHandler* make_window_close_requested_handler(HWND host) {
+    return &(new WindowCloseRequested{{&window_close_requested_vtbl}, 1, host})->com;
+}
+
+ICoreWebView2DownloadStartingEventHandler* make_download_starting_handler() {
+    return &(new DownloadStarting{{&download_starting_vtbl}, 1})->com;
+}

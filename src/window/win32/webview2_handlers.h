@@ -1,0 +1,44 @@
+// The completion and event handlers we hand to the WebView2 runtime: plain
+// structs whose first member is the interface, with a reference count. Each
+// make_ function returns a new object with one reference, owned by the caller.
+#pragma once
+
+#include <string>
+
+#include "window/win32/webview2_abi.h"
+
+// Filled in when the runtime reports the environment (on the main thread,
+// while a message is dispatched).
+struct EnvironmentCompletedHandler {
+    webview2::ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler com;
+    ULONG refs;
+    bool arrived;
+    HRESULT error;
+    webview2::ICoreWebView2Environment* environment;  // one reference, taken over by the waiter
+    static constexpr const GUID& iid = webview2::iid_environment_completed_handler;
+};
+
+struct ControllerCompletedHandler {
+    webview2::ICoreWebView2CreateCoreWebView2ControllerCompletedHandler com;
+    ULONG refs;
+    bool arrived;
+    HRESULT error;
+    webview2::ICoreWebView2Controller* controller;  // one reference, taken over by the waiter
+    static constexpr const GUID& iid = webview2::iid_controller_completed_handler;
+};
+
+EnvironmentCompletedHandler* make_environment_completed_handler();
+ControllerCompletedHandler* make_controller_completed_handler();
+
+// Answers the devtools scheme's requests from the environment's responses.
+webview2::ICoreWebView2WebResourceRequestedEventHandler* make_web_resource_requested_handler(
+    webview2::ICoreWebView2Environment* environment, std::string webview_id);
+
+// A request for a new window is handled by opening nothing.
+webview2::ICoreWebView2NewWindowRequestedEventHandler* make_new_window_requested_handler();
+
+// The page closing itself destroys the host window; the top-level window stays.
+webview2::ICoreWebView2WindowCloseRequestedEventHandler* make_window_close_requested_handler(HWND host);
+
+// Every download goes to the proposed path, without the runtime's indicator.
+webview2::ICoreWebView2DownloadStartingEventHandler* make_download_starting_handler();

@@ -1,0 +1,234 @@
+#include "window/win32/webview2_host.h"
+
+#include <objbase.h>
+
+#include "platform/win32/wide_text.h"
+#include "window/start_address.h"
+#include "window/win32/devtools_scheme.h"
+#include "window/win32/environment_options.h"
+#include "window/win32/held_failure.h"
+#include "window/win32/host_window.h"
+#include "window/win32/ui_language.h"
+#include "window/win32/webview2_error.h"
+#include "window/win32/webview2_handlers.h"
+#include "window/win32/webview2_loader.h"
+
+namespace {
+
+using namespace webview2;
+
+ChainedError failure_text(std::string text) {
+    return error_from_platform(std::string(create_webview_context), std::move(text));
+}
+
+// Hands a new handler to a registration call and drops our own reference.
+template <class Handler, class Register>
+HRESULT register_handler(Handler* handler, Register&& call) {
+    EventRegistrationToken token{};
+    const HRESULT result = call(handler, &token);
+    release(handler);
+    return result;
+}
+
+Result<ICoreWebView2Environment*> create_environment() {
+    const LoaderEntry loader = find_webview2_loader();
+    if (loader.create_environment == nullptr) return failure_text(webview2_error_text(loader.failure));
+
+    ICoreWebView2EnvironmentOptions* options = make_environment_options(web_view_browser_arguments, user_ui_language());
+    EnvironmentCompletedHandler* completed = make_environment_completed_handler();
+    const HRESULT started = loader.create_environment(nullptr, L"", options, &completed->com);
+    release(options);
+    if (FAILED(started)) {
+        ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler = &completed->com;
+        release(handler);
+        return webview2_failure(started);
+    }
+    std::optional<std::string> waited = wait_for_runtime(completed->arrived);
+    ICoreWebView2Environment* environment = completed->environment;
+    const HRESULT error = completed->error;
+    completed->environment = nullptr;
+    ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler = &completed->com;
+    release(handler);
+    if (waited) return failure_text(*std::move(waited));
+    if (FAILED(error) || environment == nullptr) {
+        release(environment);
+        return failure_text(webview2_error_text(FAILED(error) ? error : E_POINTER));
+    }
+    return environment;
+}
+
+Result<ICoreWebView2Controller*> create_controller(ICoreWebView2Environment* environment, HWND host) {
+    ControllerCompletedHandler* completed = make_controller_completed_handler();
+    ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* handler = &completed->com;
+    HRESULT started = S_OK;
+    if (ICoreWebView2Environment10* environment10 = query<ICoreWebView2Environment10>(environment, iid_environment10)) {
+        ICoreWebView2ControllerOptions* options = nullptr;
+        started = environment10->lpVtbl->CreateCoreWebView2ControllerOptions(environment10, &options);
+        if (SUCCEEDED(started)) started = options->lpVtbl->put_IsInPrivateModeEnabled(options, FALSE);
+        if (SUCCEEDED(started)) {
+            started = environment10->lpVtbl->CreateCoreWebView2ControllerWithOptions(environment10, host, options, handler);
+        }
+        release(options);
+        release(environment10);
+    } else {
+        started = environment->lpVtbl->CreateCoreWebView2Controller(environment, host, handler);
+    }
+    if (FAILED(started)) {
+        ChainedError error = webview2_failure(started);
+        release(handler);
+        return error;
+    }
+    std::optional<std::string> waited = wait_for_runtime(completed->arrived);
+    ICoreWebView2Controller* controller = completed->controller;
+    const HRESULT error = completed->error;
+    completed->controller = nullptr;
+    release(handler);
+    if (waited) return failure_text(*std::move(waited));
+    if (FAILED(error) || controller == nullptr) {
+        release(controller);
+        return failure_text(webview2_error_text(FAILED(error) ? error : E_POINTER));
+    }
+    return controller;
+}
+
+// A setting of a versioned interface: skipped when the runtime lacks it.
+template <class Settings, class Put>
+HRESULT put_optional(ICoreWebView2Settings* settings, const GUID& iid, Put&& put) {
+    Settings* versioned = query<Settings>(settings, iid);
+    if (versioned == nullptr) return S_OK;
+    const HRESULT result = put(versioned);
+    release(versioned);
+    return result;
+}
+
+HRESULT apply_settings(ICoreWebView2* webview) {
+    ICoreWebView2Settings* settings = nullptr;
+    HRESULT result = webview->lpVtbl->get_Settings(webview, &settings);
+    if (FAILED(result)) return result;
+    const ICoreWebView2SettingsVtbl& slots = *settings->lpVtbl;
+    const HRESULT in_order[] = {
+        slots.put_IsStatusBarEnabled(settings, FALSE),
+        slots.put_AreDefaultContextMenusEnabled(settings, TRUE),
+        slots.put_IsZoomControlEnabled(settings, FALSE),
+        slots.put_AreDevToolsEnabled(settings, FALSE),
+        slots.put_IsScriptEnabled(settings, TRUE),
+        put_optional<ICoreWebView2Settings4>(settings, iid_settings4, [](ICoreWebView2Settings4* s) {
+            return s->lpVtbl->put_IsGeneralAutofillEnabled(s, TRUE);
+        }),
+        put_optional<ICoreWebView2Settings5>(settings, iid_settings5, [](ICoreWebView2Settings5* s) {
+            return s->lpVtbl->put_IsPinchZoomEnabled(s, FALSE);
+        }),
+        put_optional<ICoreWebView2Settings6>(settings, iid_settings6, [](ICoreWebView2Settings6* s) {
+            return s->lpVtbl->put_IsSwipeNavigationEnabled(s, FALSE);
+        }),
+        put_optional<ICoreWebView2Settings9>(settings, iid_settings9, [](ICoreWebView2Settings9* s) {
+            return s->lpVtbl->put_IsNonClientRegionSupportEnabled(s, TRUE);
+        }),
+    };
+    release(settings);
+    for (HRESULT one : in_order) {
+        if (FAILED(one)) return one;
+    }
+    return S_OK;
+}
+
+HRESULT add_page_events(ICoreWebView2* webview, HWND host) {
+    HRESULT result = register_handler(make_window_close_requested_handler(host), [&](auto* handler, auto* token) {
+        return webview->lpVtbl->add_WindowCloseRequested(webview, handler, token);
+    });
+    if (FAILED(result)) return result;
+    result = register_handler(make_new_window_requested_handler(), [&](auto* handler, auto* token) {
+        return webview->lpVtbl->add_NewWindowRequested(webview, handler, token);
+    });
+    if (FAILED(result)) return result;
+    if (ICoreWebView2_4* webview4 = query<ICoreWebView2_4>(webview, iid_webview_4)) {
+        result = register_handler(make_download_starting_handler(), [&](auto* handler, auto* token) {
+            return webview4->lpVtbl->add_DownloadStarting(webview4, handler, token);
+        });
+        release(webview4);
+    }
+    return result;
+}
+
+HRESULT register_devtools_scheme(ICoreWebView2* webview, ICoreWebView2Environment* environment,
+                                 const std::string& webview_id) {
+    HRESULT result = S_OK;
+    if (ICoreWebView2_22* webview22 = query<ICoreWebView2_22>(webview, iid_webview_22)) {
+        result = webview22->lpVtbl->AddWebResourceRequestedFilterWithRequestSourceKinds(
+            webview22, devtools_resource_filter, web_resource_context_all, web_resource_request_source_kinds_all);
+        release(webview22);
+    } else {
+        result = webview->lpVtbl->AddWebResourceRequestedFilter(webview, devtools_resource_filter,
+                                                                 web_resource_context_all);
+    }
+    if (FAILED(result)) return result;
+    return register_handler(make_web_resource_requested_handler(environment, webview_id),
+                            [&](auto* handler, auto* token) {
+                                return webview->lpVtbl->add_WebResourceRequested(webview, handler, token);
+                            });
+}
+
+Result<void> build_web_view(WindowShell& shell, const std::string& frontend_url, WebViewHost& made) {
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);  // already an apartment since OleInitialize
+
+    Result<HWND> host = create_web_view_host(shell.window);
+    if (!host) return std::move(host).error();
+    made.host = host.value();
+    const std::string webview_id = web_view_identifier(made.host);
+
+    Result<ICoreWebView2Environment*> environment = create_environment();
+    if (!environment) return std::move(environment).error();
+    made.environment = environment.value();
+
+    Result<ICoreWebView2Controller*> controller = create_controller(made.environment, made.host);
+    if (!controller) return std::move(controller).error();
+    made.controller = controller.value();
+
+    HRESULT result = made.controller->lpVtbl->get_CoreWebView2(made.controller, &made.webview);
+    if (SUCCEEDED(result)) result = apply_settings(made.webview);
+    if (SUCCEEDED(result)) result = add_page_events(made.webview, made.host);
+    if (SUCCEEDED(result)) result = register_devtools_scheme(made.webview, made.environment, webview_id);
+    if (SUCCEEDED(result)) {
+        const std::wstring address = utf16_from_utf8_lossy(http_form_start_address(frontend_url));
+        result = made.webview->lpVtbl->Navigate(made.webview, address.c_str());
+    }
+    if (FAILED(result)) return webview2_failure(result);
+
+    // From here on the window's messages keep the web view at its client area.
+    made.controller->lpVtbl->unknown.AddRef(made.controller);
+    shell.fit = WebViewFit{shell.window, made.host, made.controller};
+
+    result = made.controller->lpVtbl->put_IsVisible(made.controller, TRUE);
+    if (SUCCEEDED(result)) result = made.controller->lpVtbl->MoveFocus(made.controller, move_focus_reason_programmatic);
+    if (SUCCEEDED(result)) result = fit_web_view_to_client(shell.fit);
+    if (FAILED(result)) return webview2_failure(result);
+    return Ok{};
+}
+
+}  // namespace
+
+std::optional<std::string> wait_for_runtime(const bool& arrived) {
+    while (!arrived) {
+        MSG message;
+        const BOOL got = GetMessageW(&message, nullptr, 0, 0);
+        if (got == 0) return webview2_cancelled_text();
+        if (got == -1) return webview2_error_text(HRESULT_FROM_WIN32(GetLastError()));
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+        raise_held_failure();
+    }
+    return std::nullopt;
+}
+
+Result<WebViewHost> create_web_view(WindowShell& shell, const std::string& frontend_url) {
+    WebViewHost made;
+    Result<void> built = build_web_view(shell, frontend_url, made);
+    if (built) return made;
+    if (shell.fit.controller != nullptr) release(shell.fit.controller);
+    release(made.webview);
+    if (made.controller != nullptr) made.controller->lpVtbl->Close(made.controller);
+    release(made.controller);
+    release(made.environment);
+    if (made.host != nullptr) DestroyWindow(made.host);
+    return std::move(built).error();
+}

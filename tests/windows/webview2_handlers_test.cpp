@@ -1,0 +1,178 @@
+// Our own COM objects as the runtime sees them: reference counting and
+// QueryInterface, the environment options' values, the completion handlers'
+// hand-over, and what the page-event handlers do to their event arguments.
+#include "window/win32/webview2_handlers.h"
+
+#include <gtest/gtest.h>
+
+#include <objbase.h>
+
+#include <string>
+
+#include "webview2_fakes.h"
+#include "window/win32/environment_options.h"
+
+namespace {
+
+using namespace webview2;
+
+std::wstring take_runtime_text(LPWSTR text) {
+    std::wstring copy = text != nullptr ? text : L"";
+    CoTaskMemFree(text);
+    return copy;
+}
+
+TEST(Win32EnvironmentOptions, HandsOutOurArgumentsAndLanguage) {
+    ICoreWebView2EnvironmentOptions* options = make_environment_options(web_view_browser_arguments, L"de-CH");
+    const ICoreWebView2EnvironmentOptionsVtbl& slots = *options->lpVtbl;
+
+    LPWSTR text = nullptr;
+    ASSERT_EQ(slots.get_AdditionalBrowserArguments(options, &text), S_OK);
+    const std::wstring arguments = take_runtime_text(text);
+    EXPECT_EQ(arguments,
+              L"--disable-features=msWebOOUI,msPdfOOUI,msSmartScreenProtection "
+              L"--autoplay-policy=no-user-gesture-required");
+    EXPECT_EQ(arguments.size(), 105u);
+    ASSERT_EQ(slots.get_Language(options, &text), S_OK);
+    EXPECT_EQ(take_runtime_text(text), L"de-CH");
+    ASSERT_EQ(slots.get_TargetCompatibleBrowserVersion(options, &text), S_OK);
+    EXPECT_FALSE(take_runtime_text(text).empty());
+    BOOL allow = TRUE;
+    ASSERT_EQ(slots.get_AllowSingleSignOnUsingOSPrimaryAccount(options, &allow), S_OK);
+    EXPECT_FALSE(allow);
+
+    ASSERT_EQ(slots.put_Language(options, L"fr"), S_OK);
+    ASSERT_EQ(slots.get_Language(options, &text), S_OK);
+    EXPECT_EQ(take_runtime_text(text), L"fr");
+
+    void* same = nullptr;
+    ASSERT_EQ(slots.unknown.QueryInterface(options, iid_environment_options, &same), S_OK);
+    EXPECT_EQ(same, options);
+    ASSERT_EQ(slots.unknown.QueryInterface(options, IID_IUnknown, &same), S_OK);
+    void* other = reinterpret_cast<void*>(1);
+    EXPECT_EQ(slots.unknown.QueryInterface(options, iid_environment, &other), E_NOINTERFACE);
+    EXPECT_EQ(other, nullptr);
+    EXPECT_EQ(slots.unknown.Release(options), 2u);
+    EXPECT_EQ(slots.unknown.Release(options), 1u);
+    EXPECT_EQ(slots.unknown.Release(options), 0u);
+}
+
+struct FakeEnvironmentObject {
+    ICoreWebView2Environment com;
+    ULONG refs = 1;
+    int releases = 0;
+};
+
+const ICoreWebView2EnvironmentVtbl fake_environment_object_vtbl = [] {
+    ICoreWebView2EnvironmentVtbl slots{};
+    slots.unknown = fake_unknown_slots<FakeEnvironmentObject, ICoreWebView2Environment>();
+    return slots;
+}();
+
+TEST(Win32CompletionHandlers, EnvironmentArrivesWithItsOwnReference) {
+    FakeEnvironmentObject environment;
+    environment.com.lpVtbl = &fake_environment_object_vtbl;
+    EnvironmentCompletedHandler* handler = make_environment_completed_handler();
+    EXPECT_FALSE(handler->arrived);
+    ASSERT_EQ(handler->com.lpVtbl->Invoke(&handler->com, S_OK, &environment.com), S_OK);
+    EXPECT_TRUE(handler->arrived);
+    EXPECT_EQ(handler->error, S_OK);
+    EXPECT_EQ(handler->environment, &environment.com);
+    EXPECT_EQ(environment.refs, 2u) << "the handler keeps the environment past the call";
+    ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* com = &handler->com;
+    release(handler->environment);
+    release(com);
+    EXPECT_EQ(environment.refs, 1u);
+}
+
+TEST(Win32CompletionHandlers, FailureArrivesWithoutAnObject) {
+    ControllerCompletedHandler* handler = make_controller_completed_handler();
+    ASSERT_EQ(handler->com.lpVtbl->Invoke(&handler->com, E_ACCESSDENIED, nullptr), S_OK);
+    EXPECT_TRUE(handler->arrived);
+    EXPECT_EQ(handler->error, E_ACCESSDENIED);
+    EXPECT_EQ(handler->controller, nullptr);
+    ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* com = &handler->com;
+    release(com);
+}
+
+struct FakeNewWindowArgs {
+    ICoreWebView2NewWindowRequestedEventArgs com;
+    ULONG refs = 1;
+    int releases = 0;
+    std::vector<BOOL> handled;
+};
+
+struct FakeDownloadArgs {
+    ICoreWebView2DownloadStartingEventArgs com;
+    ULONG refs = 1;
+    int releases = 0;
+    std::wstring path = L"C:\\Users\\me\\Downloads\\trace.json";
+    std::vector<std::wstring> paths_put;
+    std::vector<BOOL> handled;
+};
+
+TEST(Win32PageEvents, NewWindowIsHandledWithoutOne) {
+    static const ICoreWebView2NewWindowRequestedEventArgsVtbl vtbl = [] {
+        ICoreWebView2NewWindowRequestedEventArgsVtbl slots{};
+        slots.unknown = fake_unknown_slots<FakeNewWindowArgs, ICoreWebView2NewWindowRequestedEventArgs>();
+        slots.put_Handled = [](ICoreWebView2NewWindowRequestedEventArgs* self, BOOL handled) -> HRESULT {
+            reinterpret_cast<FakeNewWindowArgs*>(self)->handled.push_back(handled);
+            return S_OK;
+        };
+        return slots;
+    }();
+    FakeNewWindowArgs args;
+    args.com.lpVtbl = &vtbl;
+    ICoreWebView2NewWindowRequestedEventHandler* handler = make_new_window_requested_handler();
+    EXPECT_EQ(handler->lpVtbl->Invoke(handler, nullptr, &args.com), S_OK);
+    EXPECT_EQ(args.handled, std::vector<BOOL>{TRUE});
+    release(handler);
+}
+
+TEST(Win32PageEvents, DownloadKeepsTheProposedPathAndHidesTheIndicator) {
+    static const ICoreWebView2DownloadStartingEventArgsVtbl vtbl = [] {
+        ICoreWebView2DownloadStartingEventArgsVtbl slots{};
+        slots.unknown = fake_unknown_slots<FakeDownloadArgs, ICoreWebView2DownloadStartingEventArgs>();
+        slots.get_ResultFilePath = [](ICoreWebView2DownloadStartingEventArgs* self, LPWSTR* path) -> HRESULT {
+            *path = runtime_text(reinterpret_cast<FakeDownloadArgs*>(self)->path.c_str());
+            return S_OK;
+        };
+        slots.put_ResultFilePath = [](ICoreWebView2DownloadStartingEventArgs* self, LPCWSTR path) -> HRESULT {
+            reinterpret_cast<FakeDownloadArgs*>(self)->paths_put.push_back(path);
+            return S_OK;
+        };
+        slots.put_Handled = [](ICoreWebView2DownloadStartingEventArgs* self, BOOL handled) -> HRESULT {
+            reinterpret_cast<FakeDownloadArgs*>(self)->handled.push_back(handled);
+            return S_OK;
+        };
+        return slots;
+    }();
+    FakeDownloadArgs args;
+    args.com.lpVtbl = &vtbl;
+    ICoreWebView2DownloadStartingEventHandler* handler = make_download_starting_handler();
+    EXPECT_EQ(handler->lpVtbl->Invoke(handler, nullptr, &args.com), S_OK);
+    EXPECT_EQ(args.paths_put, std::vector<std::wstring>{args.path});
+    EXPECT_EQ(args.handled, std::vector<BOOL>{TRUE});
+    release(handler);
+}
+
+TEST(Win32PageEvents, PageClosingItselfDestroysOnlyTheHost) {
+    WNDCLASSW window_class{};
+    window_class.lpfnWndProc = DefWindowProcW;
+    window_class.lpszClassName = L"tarnix_test_parent";
+    RegisterClassW(&window_class);
+    HWND parent = CreateWindowExW(0, L"tarnix_test_parent", L"", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr,
+                                  nullptr, nullptr);
+    ASSERT_NE(parent, nullptr);
+    HWND host = CreateWindowExW(0, L"tarnix_test_parent", L"", WS_CHILD, 0, 0, 10, 10, parent, nullptr, nullptr,
+                                nullptr);
+    ASSERT_NE(host, nullptr);
+    ICoreWebView2WindowCloseRequestedEventHandler* handler = make_window_close_requested_handler(host);
+    EXPECT_EQ(handler->lpVtbl->Invoke(handler, nullptr, nullptr), S_OK);
+    EXPECT_FALSE(IsWindow(host));
+    EXPECT_TRUE(IsWindow(parent));
+    release(handler);
+    DestroyWindow(parent);
+}
+
+}  // namespace
