@@ -3,11 +3,12 @@
 # `node --inspect`, the real program without --print-url, the front-end
 # attaching to the inspector, the window closed the way a window manager asks,
 # and the ways the window cannot open.
-#   window_test.sh <program> <x11_window helper> <screenshot.png>
+#   window_test.sh <program> <x11_window helper> <screenshot.png> [X server log]
 set -uo pipefail
 program=$1
 x11_window=$2
 screenshot=$3
+xvfb_log=${4:-}
 title='tarnix — script inspector'
 failures=0
 unset TARNIX_ERROR_BACKTRACE TARNIX_BACKTRACE TARNIX_INSPECTOR_FRONTEND
@@ -52,14 +53,28 @@ open_window() {
     prog=$!
     pids+=($prog)
     window=""
-    wait_for 20 find_window || fail "no mapped window titled '$title'"
+    wait_for 20 window_or_end
+    if [ -z "$window" ]; then
+        if gone "$prog"; then
+            fail "the program ended before its window showed; stderr:"$'\n'"$(cat "$work/err")"
+        else
+            fail "no mapped window titled '$title'"
+        fi
+    fi
 }
 find_window() { window=$("$x11_window" find "$title"); }
+window_or_end() { find_window || gone "$prog"; }
+# attached <count> <name>: waits for the front-end's attachment, unless no window showed.
+attached() {
+    [ -n "$window" ] || return 1
+    wait_for 30 attached_at_least "$1" || fail "the front-end did not attach to the inspector within 30 s (node: $(cat "$work/node.err"))"
+}
 
 # close_window: the close request, twice at once (the second changes nothing);
 # then the process must end with status 0, nothing on stderr, and take its web
 # processes with it.
 close_window() {
+    if [ -z "$window" ]; then kill "$prog" 2>/dev/null; wait "$prog" 2>/dev/null; return; fi
     local children; children=$(pgrep -P "$prog" | tr '\n' ' ')
     "$x11_window" close "$window" 2
     if wait_for 10 gone "$prog"; then
@@ -87,17 +102,15 @@ if [ -n "$window" ]; then
     [ "$size" = 800x600 ] || fail "window size $size, expected 800x600"
     wait_for 5 "$x11_window" focused "$window" || fail "the window does not have the keyboard focus"
 fi
-if wait_for 30 attached_at_least 1; then
+if attached 1; then
     sleep 1  # let the first panel paint
     import -window "$window" "$screenshot" || fail "no screenshot"
-else
-    fail "the front-end did not attach to the inspector within 30 s (node: $(cat "$work/node.err"))"
 fi
 close_window
 
 # An overriding address in the scheme's own form is served the same way.
 open_window "devtools:// override" "TARNIX_INSPECTOR_FRONTEND=devtools://localhost/js_app.html?ws={ws}&v8only=true"
-wait_for 30 attached_at_least 2 || fail "the front-end did not attach to the inspector within 30 s"
+attached 2
 close_window
 
 # A page that closes itself takes only the web view with it: the window stays
@@ -153,5 +166,8 @@ linked=$(ldd "$program" | grep -Ei 'gtk|gdk|webkit|glib' || true)
 loaded=$(LD_DEBUG=files "$program" --print-url "$addr" 2>&1 >/dev/null | grep -Eo 'file=[^ ]+' | sort -u)
 [ "$loaded" = "file=libc.so.6" ] || fail "print mode loaded:"$'\n'"$loaded"
 
-if [ $failures -ne 0 ]; then echo "$failures failure(s)"; exit 1; fi
+if [ $failures -ne 0 ]; then
+    [ -s "$xvfb_log" ] && { echo "X server log:"; cat "$xvfb_log"; }
+    echo "$failures failure(s)"; exit 1
+fi
 echo "window end to end: all passed (screenshot: $screenshot)"
