@@ -113,6 +113,11 @@ open_window "devtools:// override" "TARNIX_INSPECTOR_FRONTEND=devtools://localho
 attached 2
 close_window
 
+# Closed while the front-end is still loading: the same clean end, the pending
+# page requests abandoned.
+open_window "closed while loading"
+close_window
+
 # A page that closes itself takes only the web view with it: the window stays
 # until its own close request.
 open_window "page closes itself" 'TARNIX_INSPECTOR_FRONTEND=data:text/html,<title>{ws}</title><script>setTimeout(() => window.close(), 300)</script>'
