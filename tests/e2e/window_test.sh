@@ -64,7 +64,7 @@ open_window() {
 }
 find_window() { window=$("$x11_window" find "$title"); }
 window_or_end() { find_window || gone "$prog"; }
-# attached <count> <name>: waits for the front-end's attachment, unless no window showed.
+# attached <count>: waits until node has seen <count> attachments in all; fails at once when no window showed.
 attached() {
     [ -n "$window" ] || return 1
     wait_for 30 attached_at_least "$1" || fail "the front-end did not attach to the inspector within 30 s (node: $(cat "$work/node.err"))"
