@@ -1,7 +1,7 @@
 #include "discovery/frontend_url.h"
 
-#include "launcher/utf8.h"
-#include "platform/environment.h"
+#include "base/utf8.h"
+#include "base/environment.h"
 
 std::string frontend_base_url() { return "http://" + std::string(frontend_scheme) + ".localhost"; }
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "launcher/result.h"
+#include "base/result.h"
 #include "platform/socket_address.h"
 
 // A literal socket address: dotted IPv4 ":" port, or "[" IPv6 ["%" zone] "]" ":" port.

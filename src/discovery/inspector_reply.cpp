@@ -1,6 +1,6 @@
 #include "discovery/inspector_reply.h"
 
-#include "launcher/utf8.h"
+#include "base/utf8.h"
 
 std::string target_list_request(std::string_view path, std::string_view host) {
     std::string request = "GET ";

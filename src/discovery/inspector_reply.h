@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "launcher/result.h"
+#include "base/result.h"
 
 // The request bytes for `path`, with `host` as the Host header.
 std::string target_list_request(std::string_view path, std::string_view host);

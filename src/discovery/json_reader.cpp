@@ -1,6 +1,6 @@
 #include "discovery/json_reader.h"
 
-#include "launcher/utf8.h"
+#include "base/utf8.h"
 
 #include <algorithm>
 #include <cmath>

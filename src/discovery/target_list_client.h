@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "launcher/result.h"
+#include "base/result.h"
 
 struct FetchTiming {
     std::chrono::milliseconds deadline{5000};         // after the first attempt begins

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "launcher/result.h"
+#include "base/result.h"
 
 // The first target's "webSocketDebuggerUrl" with one leading "ws://" or
 // "wss://" removed. Errors carry no outer context.

@@ -5,7 +5,7 @@
 #include "frontend/asset_table.h"
 #include "frontend/content_type.h"
 #include "frontend/embedded_assets.h"
-#include "launcher/internal_failure.h"
+#include "base/internal_failure.h"
 
 namespace {
 

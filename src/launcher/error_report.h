@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "launcher/chained_error.h"
+#include "base/chained_error.h"
 
 // "Error: {outermost}", then "Caused by:" with the causes (numbered when there
 // are two or more), then the backtrace section when one was captured; ends in "\n".

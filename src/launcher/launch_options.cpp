@@ -1,6 +1,6 @@
 #include "launcher/launch_options.h"
 
-#include "launcher/utf8.h"
+#include "base/utf8.h"
 
 Result<LaunchOptions> parse_launch_options(const std::vector<std::string>& arguments) {
     for (std::size_t i = 0; i < arguments.size(); ++i) {

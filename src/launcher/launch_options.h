@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "launcher/result.h"
+#include "base/result.h"
 
 inline constexpr const char* usage_text =
     "usage: tarnix_inspector [--print-url] <inspector-http-addr e.g. 127.0.0.1:9229>";

@@ -3,7 +3,7 @@
 #include "discovery/frontend_url.h"
 #include "discovery/target_selection.h"
 #include "launcher/launch_options.h"
-#include "platform/console.h"
+#include "base/console.h"
 #include "window/inspector_window.h"
 
 std::string startup_lines(const std::string& ws_target, const std::string& frontend_url) {

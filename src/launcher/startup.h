@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "launcher/result.h"
+#include "base/result.h"
 
 // The three information lines, each ending in "\n".
 std::string startup_lines(const std::string& ws_target, const std::string& frontend_url);

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <new>
 
-#include "platform/console.h"
+#include "base/console.h"
 
 namespace {
 

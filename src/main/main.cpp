@@ -3,11 +3,11 @@
 #include <mutex>
 
 #include "launcher/error_report.h"
-#include "launcher/internal_failure.h"
+#include "base/internal_failure.h"
 #include "launcher/startup.h"
 #include "platform/command_line.h"
-#include "platform/console.h"
-#include "platform/thread.h"
+#include "base/console.h"
+#include "base/thread.h"
 
 int main(int argc, char** argv) {
     set_current_thread_name("main");

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "launcher/result.h"
+#include "base/result.h"
 #include "platform/socket_address.h"
 
 // Closes a socket opened by this layer (-1: nothing to close).

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "launcher/result.h"
+#include "base/result.h"
 
 struct InspectorUiState;  // the platform's event loop, window and web view
 

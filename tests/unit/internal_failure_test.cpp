@@ -5,7 +5,7 @@
 #include <regex>
 #include <string>
 
-#include "launcher/internal_failure.h"
+#include "base/internal_failure.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/thread.h"
+#include "base/thread.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "launcher/internal_failure.h"
+#include "base/internal_failure.h"
 #include "window/win32/webview2_abi.h"
 
 template <class Fake, class Interface>

@@ -1,6 +1,6 @@
 // Capture: glibc's backtrace() (return addresses only, cheap). Rendering: GCC's
 // libbacktrace reads the executable's DWARF for names, inlined frames and lines.
-#include "platform/backtrace.h"
+#include "base/backtrace.h"
 
 #include <backtrace.h>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "platform/backtrace.h"
+#include "base/backtrace.h"
 
 #include <windows.h>
 #include <dbghelp.h>

@@ -1,6 +1,6 @@
 #include "platform/win32/wide_text.h"
 
-#include "launcher/utf8.h"
+#include "base/utf8.h"
 
 #include <cstdint>
 

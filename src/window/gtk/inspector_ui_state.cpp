@@ -4,7 +4,7 @@
 
 #include "frontend/devtools_request.h"
 #include "frontend/web_view_response.h"
-#include "launcher/internal_failure.h"
+#include "base/internal_failure.h"
 
 namespace {
 

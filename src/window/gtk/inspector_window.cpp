@@ -7,7 +7,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "launcher/internal_failure.h"
+#include "base/internal_failure.h"
 #include "window/gtk/host_module_abi.h"
 #include "window/gtk/inspector_ui_state.h"
 #include "window/start_address.h"

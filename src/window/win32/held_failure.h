@@ -3,7 +3,7 @@
 // and the message loop raises it again once DispatchMessageW has returned.
 #pragma once
 
-#include "launcher/internal_failure.h"
+#include "base/internal_failure.h"
 
 // Remembers that a failure was caught inside a dispatch (its notice is written).
 void hold_internal_failure();

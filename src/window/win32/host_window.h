@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "launcher/result.h"
+#include "base/result.h"
 
 // Registers the host class (once; a second registration is harmless), then
 // creates the host at (0, 0) with the window's client size and puts it on top.

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "launcher/chained_error.h"
+#include "base/chained_error.h"
 
 // "WebView2 error: Error { code: HRESULT(0x8007007E), message: \"...\" }": the
 // result as 0x and eight upper-case hex digits; the message is `description`

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "launcher/result.h"
+#include "base/result.h"
 #include "window/win32/webview2_abi.h"
 #include "window/win32/window_shell.h"
 

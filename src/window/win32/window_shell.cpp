@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "launcher/internal_failure.h"
+#include "base/internal_failure.h"
 #include "platform/os_error.h"
 #include "platform/win32/wide_text.h"
 #include "window/win32/dark_frame.h"

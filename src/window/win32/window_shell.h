@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "launcher/result.h"
+#include "base/result.h"
 #include "window/loop_event.h"
 #include "window/win32/web_view_fit.h"
 

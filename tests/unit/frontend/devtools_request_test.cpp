@@ -8,7 +8,7 @@
 #include "frontend/content_type.h"
 #include "frontend/devtools_request.h"
 #include "frontend/embedded_assets.h"
-#include "launcher/internal_failure.h"
+#include "base/internal_failure.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "frontend/embedded_assets.h"
-#include "launcher/internal_failure.h"
+#include "base/internal_failure.h"
 #include "window/gtk/inspector_ui_state.h"
 
 namespace {

@@ -1,11 +1,11 @@
-#include "launcher/internal_failure.h"
+#include "base/internal_failure.h"
 
 #include <string>
 
-#include "launcher/chained_error.h"
-#include "platform/backtrace.h"
-#include "platform/console.h"
-#include "platform/thread.h"
+#include "base/chained_error.h"
+#include "base/backtrace.h"
+#include "base/console.h"
+#include "base/thread.h"
 
 std::string internal_failure_notice(std::string_view thread_name, unsigned long long thread_id,
                                     std::string_view expectation, const SourceLocation& where) {

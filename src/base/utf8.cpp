@@ -1,4 +1,4 @@
-#include "launcher/utf8.h"
+#include "base/utf8.h"
 
 std::size_t decode_utf8(std::string_view bytes, std::size_t at, char32_t& code_point) {
     const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };

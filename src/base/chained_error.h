@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/backtrace.h"
+#include "base/backtrace.h"
 
 struct ChainedError {
     std::vector<std::string> links;             // outermost first; never empty

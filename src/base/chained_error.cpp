@@ -1,9 +1,9 @@
-#include "launcher/chained_error.h"
+#include "base/chained_error.h"
 
 #include <atomic>
 #include <utility>
 
-#include "platform/environment.h"
+#include "base/environment.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <utility>
 #include <variant>
 
-#include "launcher/chained_error.h"
+#include "base/chained_error.h"
 
 template <class T>
 class [[nodiscard]] Result {
