@@ -54,5 +54,7 @@ typedef void (*TarnixGtkIterate)(void);
 }  // extern "C"
 
 inline constexpr const char* tarnix_gtk_module_file = "tarnix_window_gtk.so";
+// Where the module is installed, relative to the folder above bin/.
+inline constexpr const char* tarnix_gtk_installed_folder = "lib/tarnix_inspector";
 inline constexpr const char* tarnix_gtk_open_symbol = "tarnix_gtk_open";
 inline constexpr const char* tarnix_gtk_iterate_symbol = "tarnix_gtk_iterate";

@@ -17,14 +17,20 @@ namespace {
 constexpr const char* window_failure = "failed to create inspector window";
 constexpr const char* webview_failure = "failed to create webview";
 
-// The module sits next to the executable.
+// The module sits beside the executable in the build folder, and in
+// lib/tarnix_inspector/ beside bin/ once installed. /proc/self/exe names the
+// executable's real path, so a symlink to it elsewhere still finds the module.
+// When neither file is there, the installed place is the one the report names.
 std::string module_path() {
     char buffer[4096];
     ssize_t length = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
     if (length <= 0) return tarnix_gtk_module_file;
-    std::string exe(buffer, static_cast<std::size_t>(length));
-    std::size_t slash = exe.rfind('/');
-    return exe.substr(0, slash == std::string::npos ? 0 : slash + 1) + tarnix_gtk_module_file;
+    const std::string exe(buffer, static_cast<std::size_t>(length));
+    const std::string folder = exe.substr(0, exe.rfind('/'));
+    const std::string beside = folder + "/" + tarnix_gtk_module_file;
+    if (::access(beside.c_str(), F_OK) == 0) return beside;
+    const std::string prefix = folder.substr(0, folder.rfind('/'));
+    return prefix + "/" + tarnix_gtk_installed_folder + "/" + tarnix_gtk_module_file;
 }
 
 std::string last_dl_error() {

@@ -1,0 +1,105 @@
+# Shared by the window tests (sourced): a work folder, a real `node --inspect`,
+# and the real program's window opened, awaited and closed as a user would.
+# The sourcing script sets `program`, `x11_window` and `current` (the case name
+# for failures) and ends with `finish <summary>`.
+title='tarnix — script inspector'
+failures=0
+current="set-up"
+unset TARNIX_ERROR_BACKTRACE TARNIX_BACKTRACE TARNIX_INSPECTOR_FRONTEND
+work=$(mktemp -d)
+pids=()
+cleanup() {
+    for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
+    wait 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() { echo "FAIL [$current]: $*"; failures=$((failures + 1)); }
+[ -n "${DISPLAY:-}" ] || { echo "FAIL: no X server (run under xvfb-run)"; exit 1; }
+
+free_port() { node -e "const s=require('net').createServer().listen(0,'127.0.0.1',()=>{console.log(s.address().port);s.close()})"; }
+
+# wait_for <seconds> <command...>: polls every 0.1 s until the command succeeds.
+wait_for() {
+    local tenths=$(($1 * 10)); shift
+    for _ in $(seq "$tenths"); do "$@" && return 0; sleep 0.1; done
+    return 1
+}
+
+gone() { ! kill -0 "$1" 2>/dev/null; }
+
+# start_node <node arguments...>: a real inspector on a free port; sets node_pid,
+# addr (host:port) and ws_target (the first target's WebSocket address without ws://).
+start_node() {
+    local port; port=$(free_port)
+    node --inspect=127.0.0.1:$port "$@" >/dev/null 2>"$work/node.err" &
+    node_pid=$!
+    pids+=($node_pid)
+    wait_for 10 curl -sf "http://127.0.0.1:$port/json" -o "$work/json" || { echo "FAIL: node inspector did not start"; exit 1; }
+    local ws_url
+    ws_url=$(node -e 'console.log(JSON.parse(require("fs").readFileSync(process.argv[1]))[0].webSocketDebuggerUrl)' "$work/json")
+    ws_target=${ws_url#ws://}
+    addr=127.0.0.1:$port
+}
+attached_count() { grep -c '^Debugger attached\.' "$work/node.err"; }
+attached_at_least() { [ "$(attached_count)" -ge "$1" ]; }
+
+# The three lines print mode and the window both start with, for ws_target.
+console_lines() {
+    printf '%s\n' "tarnix_inspector: ws target  = $ws_target" \
+        "tarnix_inspector: devtools   = http://devtools.localhost/js_app.html?ws=$ws_target&experiments=true&v8only=true" \
+        "tarnix_inspector: (frontend is embedded; override with TARNIX_INSPECTOR_FRONTEND)"
+}
+
+# open_window <name> [VAR=value...]: starts "$program" "$addr"; sets prog, window.
+open_window() {
+    current=$1; shift
+    env "$@" "$program" "$addr" >"$work/out" 2>"$work/err" </dev/null &
+    prog=$!
+    pids+=($prog)
+    window=""
+    wait_for 20 window_or_end
+    if [ -z "$window" ]; then
+        if gone "$prog"; then
+            fail "the program ended before its window showed; stderr:"$'\n'"$(cat "$work/err")"
+        else
+            fail "no mapped window titled '$title'"
+        fi
+    fi
+}
+find_window() { window=$("$x11_window" find "$title"); }
+window_or_end() { find_window || gone "$prog"; }
+# attached <count>: waits until node has seen <count> attachments in all; fails at once when no window showed.
+attached() {
+    [ -n "$window" ] || return 1
+    wait_for 30 attached_at_least "$1" || { fail "the front-end did not attach to the inspector within 30 s (node: $(cat "$work/node.err"))"; return 1; }
+}
+
+# close_window: the close request, twice at once (the second changes nothing);
+# then the process must end with status 0, nothing on stderr, and take its web
+# processes with it.
+close_window() {
+    if [ -z "$window" ]; then kill "$prog" 2>/dev/null; wait "$prog" 2>/dev/null; return; fi
+    local children; children=$(pgrep -P "$prog" | tr '\n' ' ')
+    "$x11_window" close "$window" 2
+    if wait_for 10 gone "$prog"; then
+        wait "$prog"; local status=$?
+        [ "$status" = 0 ] || fail "exit status $status after closing, expected 0"
+    else
+        fail "still running 10 s after the close request"; kill "$prog"
+    fi
+    [ ! -s "$work/err" ] || fail "stderr after closing:"$'\n'"$(cat "$work/err")"
+    for child in $children; do
+        wait_for 10 gone "$child" || fail "web process $child ($(ps -o comm= -p "$child")) outlived the program"
+    done
+}
+
+# finish <summary> [X server log]: the test's end and status.
+finish() {
+    if [ $failures -ne 0 ]; then
+        [ -n "${2:-}" ] && [ -s "$2" ] && { echo "X server log:"; cat "$2"; }
+        echo "$failures failure(s)"; exit 1
+    fi
+    echo "$1"
+}
