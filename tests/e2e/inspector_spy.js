@@ -1,0 +1,107 @@
+// A spy between the front-end and a real V8 inspector, for the window tests:
+//   node inspector_spy.js <inspector host:port> <log file>
+// Prints its own port once it listens. GET /json answers with the inspector's
+// own target list, its WebSocket addresses pointing here; a WebSocket upgrade
+// is passed on to the inspector and both directions byte for byte, and every
+// text message is logged as one JSON line: {"to":"inspector"|"front-end","message":...}.
+// The end of either side is logged as {"closed":"inspector"|"front-end"} and
+// ends the other.
+'use strict';
+const fs = require('fs');
+const http = require('http');
+const net = require('net');
+
+const [inspector, logFile] = process.argv.slice(2);
+const [inspectorHost, inspectorPort] = inspector.split(':');
+const log = (entry) => fs.appendFileSync(logFile, JSON.stringify(entry) + '\n');
+
+// Reads WebSocket frames from one direction's bytes and logs each whole text message.
+function frameReader(to) {
+    let buffer = Buffer.alloc(0);
+    let fragments = [];
+    return (chunk) => {
+        buffer = Buffer.concat([buffer, chunk]);
+        for (;;) {
+            if (buffer.length < 2) return;
+            const fin = (buffer[0] & 0x80) !== 0;
+            const opcode = buffer[0] & 0x0f;
+            const masked = (buffer[1] & 0x80) !== 0;
+            let length = buffer[1] & 0x7f;
+            let offset = 2;
+            if (length === 126) {
+                if (buffer.length < 4) return;
+                length = buffer.readUInt16BE(2);
+                offset = 4;
+            } else if (length === 127) {
+                if (buffer.length < 10) return;
+                length = Number(buffer.readBigUInt64BE(2));
+                offset = 10;
+            }
+            const maskOffset = offset;
+            if (masked) offset += 4;
+            if (buffer.length < offset + length) return;
+            const payload = Buffer.from(buffer.subarray(offset, offset + length));
+            if (masked) for (let i = 0; i < length; ++i) payload[i] ^= buffer[maskOffset + (i % 4)];
+            buffer = buffer.subarray(offset + length);
+            if (opcode === 0x1 || opcode === 0x0) {
+                fragments.push(payload);
+                if (fin) {
+                    const text = Buffer.concat(fragments).toString('utf8');
+                    fragments = [];
+                    let message;
+                    try { message = JSON.parse(text); } catch { message = text; }
+                    log({ to, message });
+                }
+            }
+        }
+    };
+}
+
+// The bytes after a header block ("\r\n\r\n") go to `onBody`; the header block passes unread.
+function afterHeader(onBody) {
+    let header = Buffer.alloc(0);
+    let inBody = false;
+    return (chunk) => {
+        if (inBody) return onBody(chunk);
+        header = Buffer.concat([header, chunk]);
+        const end = header.indexOf('\r\n\r\n');
+        if (end < 0) return;
+        inBody = true;
+        const rest = header.subarray(end + 4);
+        if (rest.length) onBody(rest);
+    };
+}
+
+const server = http.createServer((request, response) => {
+    http.get({ host: inspectorHost, port: inspectorPort, path: request.url }, (reply) => {
+        const chunks = [];
+        reply.on('data', (chunk) => chunks.push(chunk));
+        reply.on('end', () => {
+            const own = `${inspectorHost}:${inspectorPort}`;
+            const here = `127.0.0.1:${server.address().port}`;
+            const body = Buffer.concat(chunks).toString('utf8').split(own).join(here);
+            response.writeHead(reply.statusCode, { 'Content-Type': 'application/json; charset=UTF-8' });
+            response.end(body);
+        });
+    }).on('error', () => { response.writeHead(502); response.end(); });
+});
+
+server.on('upgrade', (request, frontEnd, head) => {
+    const upstream = net.connect(Number(inspectorPort), inspectorHost, () => {
+        let lines = `${request.method} ${request.url} HTTP/1.1\r\n`;
+        for (let i = 0; i < request.rawHeaders.length; i += 2) lines += `${request.rawHeaders[i]}: ${request.rawHeaders[i + 1]}\r\n`;
+        upstream.write(lines + '\r\n');
+        if (head.length) { upstream.write(head); toInspector(head); }
+    });
+    const toInspector = frameReader('inspector');
+    const toFrontEnd = afterHeader(frameReader('front-end'));
+    frontEnd.on('data', (chunk) => { upstream.write(chunk); toInspector(chunk); });
+    upstream.on('data', (chunk) => { frontEnd.write(chunk); toFrontEnd(chunk); });
+    const ended = (side, other) => () => { log({ closed: side }); other.destroy(); };
+    frontEnd.on('close', ended('front-end', upstream));
+    upstream.on('close', ended('inspector', frontEnd));
+    frontEnd.on('error', () => {});
+    upstream.on('error', () => {});
+});
+
+server.listen(0, '127.0.0.1', () => console.log(server.address().port));
