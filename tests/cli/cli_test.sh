@@ -95,10 +95,11 @@ tarnix_inspector: (frontend is embedded; override with TARNIX_INSPECTOR_FRONTEND
 run "--Print-Url is not the flag" -- --Print-Url $addr
 expect_out "$lines"
 if [ "$status" = 1 ] && $windows; then
-    # The window is shown, then the web view fails: Wine has no WebView2, so
-    # the cause is the loader's own failure, in the web view layer's form.
+    # The window is shown, then the web view fails: this Wine prefix has no
+    # WebView2 runtime, so the cause is the missing runtime's, as Microsoft's
+    # loader reports it (file not found).
     webview_error='^Error: failed to create webview \(is the WebView2 runtime installed\?\)'$'\n\n''Caused by:'$'\n'
-    webview_error+='    WebView2 error: Error \{ code: HRESULT\(0x[0-9A-F]{8}\), message: "([^"\\]|\\.)*" \}'$'\n''$'
+    webview_error+='    WebView2 error: Error \{ code: HRESULT\(0x80070002\), message: "([^"\\]|\\.)+" \}'$'\n''$'
     [[ $err =~ $webview_error ]] || fail "stderr:"$'\n'"$err"$'\n'"expected the web view failure report"
 elif [ "$status" = 1 ]; then
     expect_err_like "Error: failed to create inspector window"$'\n\n'"Caused by:"$'\n'

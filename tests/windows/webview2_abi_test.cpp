@@ -1,6 +1,7 @@
 // Our WebView2 declarations against the interface facts: every interface's
 // identifier, the slot index of every method we call or implement, and the
-// total slot count where we implement or pad to it.
+// total slot count where we implement or pad to it. The expected values are
+// written from the interface facts sheet, never from our declarations.
 #include "window/win32/webview2_abi.h"
 
 #include <gtest/gtest.h>
@@ -169,7 +170,7 @@ TEST(WebView2Abi, InterfaceIdentifiersAreTheRuntimes) {
         {"ICoreWebView2WebResourceRequestedEventHandler", iid_web_resource_requested_event_handler,
          "{AB00B74C-15F1-4646-80E8-E76341D25D71}"},
         {"ICoreWebView2NewWindowRequestedEventHandler", iid_new_window_requested_event_handler,
-         "{D4C185FE-C81C-4989-97AD-2D3FA7AB5651}"},
+         "{D4C185FE-C81C-4989-97AF-2D3FA7AB5651}"},
         {"ICoreWebView2WindowCloseRequestedEventHandler", iid_window_close_requested_event_handler,
          "{5C19E9E0-092F-486B-AFFA-CA8231913039}"},
         {"ICoreWebView2DownloadStartingEventHandler", iid_download_starting_event_handler,

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <regex>
+#include <thread>
 
 #include "webview2_fakes.h"
 #include "window/start_address.h"
@@ -155,8 +156,29 @@ TEST(Win32WindowShellDeathTest, CloseRequestedDuringCreationEndsTheRunAtOnce) {
         testing::ExitedWithCode(0), "");
 }
 
-// Without WebView2 (Wine has none) creation ends with the loader's failure,
-// and the host child window it had made is gone again.
+// End task and other programs send the close request from their own thread:
+// it is handled inside the loop's message wait, and the loop must not wait
+// for a further message to notice the exit. A hung loop is ended with 7.
+TEST(Win32WindowShellDeathTest, CloseRequestSentFromAnotherThreadEndsTheRunAtOnce) {
+    EXPECT_EXIT(
+        {
+            OpenShell open;
+            HWND window = open.shell->window;
+            MSG pending;  // nothing posted is left to wake the wait
+            while (PeekMessageW(&pending, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&pending);
+            std::thread([window] {
+                SendMessageW(window, WM_CLOSE, 0, 0);
+                Sleep(5000);
+                ExitProcess(7);
+            }).detach();
+            run_window_loop(*open.shell);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
+// Without WebView2 (this prefix has none) creation ends with the search's
+// failure, the loader's own for a missing runtime, and the host child window
+// it had made is gone again.
 TEST(Win32WebViewHost, MissingRuntimeEndsCreationWithTheLoadersError) {
     OpenShell open;
     Result<WebViewHost> web_view = create_web_view(*open.shell, "http://devtools.localhost/js_app.html?ws=x");
@@ -164,7 +186,7 @@ TEST(Win32WebViewHost, MissingRuntimeEndsCreationWithTheLoadersError) {
     const ChainedError& error = web_view.error();
     ASSERT_EQ(error.links.size(), 2u);
     EXPECT_EQ(error.links[0], "failed to create webview (is the WebView2 runtime installed?)");
-    const std::regex cause(R"(WebView2 error: Error \{ code: HRESULT\(0x8007007E\), message: "[^"]*" \})");
+    const std::regex cause(R"(WebView2 error: Error \{ code: HRESULT\(0x80070002\), message: "[^"]+" \})");
     EXPECT_TRUE(std::regex_match(error.links[1], cause)) << error.links[1];
     EXPECT_EQ(GetWindow(open.shell->window, GW_CHILD), nullptr);
     EXPECT_EQ(open.shell->fit.controller, nullptr);

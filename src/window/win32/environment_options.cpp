@@ -10,10 +10,6 @@ namespace {
 
 using webview2::ICoreWebView2EnvironmentOptions;
 
-// The runtime version the loader requires at least: the first one offering
-// the interfaces we need unconditionally (newer ones are queried for).
-constexpr wchar_t target_compatible_browser_version[] = L"86.0.616.0";
-
 struct EnvironmentOptions {
     ICoreWebView2EnvironmentOptions com;
     ULONG refs;

@@ -31,17 +31,16 @@ HRESULT register_handler(Handler* handler, Register&& call) {
 }
 
 Result<ICoreWebView2Environment*> create_environment() {
-    const LoaderEntry loader = find_webview2_loader();
-    if (loader.create_environment == nullptr) return failure_text(webview2_error_text(loader.failure));
-
     ICoreWebView2EnvironmentOptions* options = make_environment_options(web_view_browser_arguments, user_ui_language());
     EnvironmentCompletedHandler* completed = make_environment_completed_handler();
-    const HRESULT started = loader.create_environment(nullptr, L"", options, &completed->com);
+    const EnvironmentStart started = start_environment_creation(options, &completed->com);
     release(options);
-    if (FAILED(started)) {
+    if (!started.called || FAILED(started.result)) {
         ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler = &completed->com;
         release(handler);
-        return webview2_failure(started);
+        // Nothing found: the system's text, as the loader reports a missing runtime.
+        if (!started.called) return failure_text(webview2_error_text(started.result));
+        return webview2_failure(started.result);
     }
     std::optional<std::string> waited = wait_for_runtime(completed->arrived);
     ICoreWebView2Environment* environment = completed->environment;

@@ -1,16 +1,19 @@
-// WebView2Loader.dll, loaded at run time: without it (no runtime installed, or
-// the loader not beside the program) creation of the web view fails with the
-// loader's own error.
+// The start of the WebView2 environment's creation: through Microsoft's
+// WebView2Loader.dll when it lies beside the program, else straight through
+// the installed Evergreen runtime, so that the .exe needs nothing else.
 #pragma once
 
 #include <windows.h>
 
 #include "window/win32/webview2_abi.h"
 
-struct LoaderEntry {
-    webview2::CreateEnvironmentWithOptions create_environment;  // null when not found
-    HRESULT failure;                                            // why, when not found
+struct EnvironmentStart {
+    bool called;     // false: neither the loader nor a runtime was found
+    HRESULT result;  // the call's result, or why nothing was found
 };
 
-// Loads the loader once per process and looks up its entry point by name.
-LoaderEntry find_webview2_loader();
+// Starts creating the environment with no browser folder, the user data
+// folder "" (the runtime's default location), `options` and `handler`. With
+// no loader and no runtime the result is 0x80070002, as the loader's own.
+EnvironmentStart start_environment_creation(webview2::ICoreWebView2EnvironmentOptions* options,
+                                            webview2::ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler);

@@ -149,6 +149,10 @@ void deliver_window_event(WindowShell& shell, LoopEventKind kind) {
         return;
     }
     deliver_loop_event(shell.loop, LoopEvent{kind});
+    // A close request sent from another thread or process (End task) is
+    // handled inside the message wait, which returns only for a posted
+    // message: post an empty one so the loop ends right after this batch.
+    if (kind == LoopEventKind::window_close_requested) PostMessageW(shell.window, WM_NULL, 0, 0);
 }
 
 std::optional<int> loop_exit_status(const WindowShell& shell) {
