@@ -1,0 +1,133 @@
+// A stand-in for the WebView2 runtime's client, EmbeddedBrowserWebView.dll,
+// for tests only. Its interfaces are written from the facts sheet (IIDs and
+// slot indices), not from the program's own declarations, so a wrong slot or
+// identifier in the program shows up here. Every object is a table of slots
+// indexed as the facts sheet gives them; unused slots record a call to them.
+#pragma once
+
+#include <windows.h>
+#include <objidl.h>
+
+#include <eventtoken.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace standin {
+
+using Slot = void*;
+
+// What a caller holds: a pointer to the slot table.
+struct Interface {
+    const Slot* vtbl;
+};
+
+// Every object of the stand-in begins with this.
+struct Object {
+    Interface face;
+    const char* kind;
+    LONG refs;                      // every reference
+    LONG own;                       // references the stand-in holds itself
+    std::vector<const GUID*> iids;  // what QueryInterface answers (with IUnknown)
+};
+
+// ---- the record of the run (TARNIX_STANDIN_LOG), one line per call or check
+
+void record(const std::string& line);
+void check(bool ok, const std::string& what);  // "check ok: ..." or "check FAILED: ..."
+std::string utf8(std::wstring_view text);
+std::wstring wide(std::string_view text);
+std::string hex(HRESULT result);
+
+// ---- the script of the run (TARNIX_STANDIN_SCRIPT: words separated by ",")
+
+struct Script {
+    bool old_runtime = false;     // "old": no Environment10, _4, _22, Settings4-9
+    std::string fail_step;        // "fail=<step>:<hex>"
+    HRESULT fail_result = S_OK;
+    bool fail_once = false;       // "fail_once": the environment call fails only the first time
+    bool close_sent = false;      // "close=sent": from another thread, inside the wait
+    bool page = true;             // "no_page": no page events, only the close request
+};
+const Script& script();
+HRESULT scripted_failure(const char* step);  // the scripted result of `step`, else S_OK
+
+// ---- objects
+
+// Registers a new object with one reference, held by the stand-in.
+void adopt(Object* object, const Slot* vtbl, const char* kind, std::vector<const GUID*> iids);
+HRESULT query(Object* object, REFIID iid, void** out);
+ULONG add_ref(Object* object);
+ULONG release(Object* object);
+void drop_own(Object* object);  // the stand-in lets go of its own reference
+// Hands the object out: one more reference, for the caller.
+template <class T>
+T* hand_out(Object* object) {
+    add_ref(object);
+    return reinterpret_cast<T*>(object);
+}
+// References handed out and not released, per object.
+std::string outstanding_references();
+
+// A slot table of `count` slots: IUnknown in 0-2, `used` where given, and
+// every other slot records an unexpected call.
+const Slot* slot_table(const char* name, int count, std::initializer_list<std::pair<int, Slot>> used);
+
+// ---- interface identifiers, from the facts sheet
+
+extern const GUID iid_environment, iid_environment10, iid_controller_options, iid_environment_options,
+    iid_controller, iid_webview, iid_webview_4, iid_webview_22, iid_settings, iid_settings4, iid_settings5,
+    iid_settings6, iid_settings9, iid_web_resource_requested_event_args, iid_web_resource_request,
+    iid_http_request_headers, iid_http_headers_collection_iterator, iid_deferral,
+    iid_new_window_requested_event_args, iid_download_starting_event_args, iid_web_resource_response,
+    iid_environment_completed_handler, iid_controller_completed_handler, iid_web_resource_requested_event_handler,
+    iid_new_window_requested_event_handler, iid_window_close_requested_event_handler,
+    iid_download_starting_event_handler;
+
+// Calls slot `index` of a program's object.
+template <class... Args>
+HRESULT call_slot(void* object, int index, Args... args) {
+    using Function = HRESULT(STDMETHODCALLTYPE*)(void*, Args...);
+    const Slot* vtbl = static_cast<Interface*>(object)->vtbl;
+    return reinterpret_cast<Function>(vtbl[index])(object, args...);
+}
+ULONG program_release(void* object);
+
+// ---- the stand-in's message window: steps run later, on the caller's thread
+
+void post_step(std::function<void()> step);
+
+// ---- the page: what the "browser" does after Navigate
+
+struct PageHandlers {
+    void* web_resource_requested = nullptr;  // the program's handlers, one reference each
+    void* new_window_requested = nullptr;
+    void* window_close_requested = nullptr;
+    void* download_starting = nullptr;
+    std::vector<std::pair<std::wstring, int>> filters;  // uri pattern, context
+};
+
+struct Browser {
+    Object* environment = nullptr;
+    Object* controller = nullptr;
+    Object* webview = nullptr;
+    HWND host = nullptr;
+    PageHandlers page;
+    std::wstring navigated;
+};
+Browser& browser();
+
+// A response made by the environment for the program.
+struct Response {
+    Object base;
+    IStream* content;  // one reference, or null
+    int status;
+    std::wstring reason;
+    std::wstring headers;
+};
+
+Object* make_environment();
+void start_page();  // after Navigate
+
+}  // namespace standin
