@@ -302,6 +302,13 @@ extern "C" __declspec(dllexport) HRESULT STDMETHODCALLTYPE CreateWebViewEnvironm
             const HRESULT read = call_slot(own_options, 3 + 2 * i, &value);
             record(std::string("options.") + names[i] + " " + hex(read) + " \"" +
                    (value == nullptr ? std::string("(null)") : utf8(value)) + "\"");
+            if (i == 1) {
+                // The user's UI language, as the system names it.
+                wchar_t user[32] = {};
+                LCIDToLocaleName(GetUserDefaultUILanguage(), user, 32, LOCALE_ALLOW_NEUTRAL_NAMES);
+                check(value != nullptr && std::wstring_view(value) == user && user[0] != 0,
+                      "the language is the user's UI language \"" + utf8(user) + "\"");
+            }
             CoTaskMemFree(value);
         }
         BOOL allow = 2;

@@ -7,6 +7,7 @@
 # record and the program's output and exit status.
 #   standin_test.sh <program.exe> <EmbeddedBrowserWebView.dll> <planted WebView2Loader.dll> <assets folder>
 set -uo pipefail
+unset TARNIX_INSPECTOR_FRONTEND TARNIX_ERROR_BACKTRACE TARNIX_BACKTRACE
 program=$1 standin=$2 planted=$3 assets=$4
 repo=$(cd "$(dirname "$0")/../../.." && pwd)
 failures=0
@@ -152,6 +153,7 @@ webview.add_DownloadStarting
 webview.AddWebResourceRequestedFilterWithRequestSourceKinds \"http://devtools.*\" 0 4294967295
 webview.add_WebResourceRequested
 $shown"
+expect_line "check ok: the language is the user's UI language $(sed -n 's/^options.Language 0x00000000 //p' <<<"$log")"
 for event in WindowCloseRequested NewWindowRequested DownloadStarting WebResourceRequested; do
     expect_line "check ok: the $event handler answers QueryInterface for its interface"
 done
@@ -183,6 +185,17 @@ expect_order "restore the window" "controller.put_Bounds 0 0 ${client/x/ }" "mov
     "controller.NotifyParentWindowPositionChanged" "focus the window" "controller.MoveFocus 0"
 expect_order "raise WindowCloseRequested" "check ok: the page closing itself destroys the host window" \
     "check ok: the top-level window stays" "close request sent from another thread"
+
+# ---- an overriding address of the scheme is navigated in its http form and
+# served the same way.
+override_address="http://devtools.localhost/js_app.html?ws=$ws_target&panel=sources"
+TARNIX_INSPECTOR_FRONTEND='devtools://localhost/js_app.html?ws={ws}&panel=sources' run "devtools:// override" close=posted
+expect_status 0; expect_err ""
+expect_no_failed_check
+expect_line "webview.Navigate \"$override_address\""
+expect_line "request $override_address"
+expect_line "check ok: the start address is answered with js_app.html "
+expect_line "assets served equal to their files: $asset_count of $asset_count"
 
 # ---- the close request posted, no page: the same end.
 run "close posted" close=posted,no_page
