@@ -220,8 +220,7 @@ constexpr std::array<Slot, most_slots> unexpected_slots(std::integer_sequence<in
 
 }  // namespace
 
-const Slot* slot_table(const char* name, int count, std::initializer_list<std::pair<int, Slot>> used) {
-    (void)name;
+const Slot* slot_table(int count, std::initializer_list<std::pair<int, Slot>> used) {
     static const std::array<Slot, most_slots> unexpected = unexpected_slots(std::make_integer_sequence<int, most_slots>());
     auto* table = new Slot[count];
     for (int i = 0; i < count; ++i) table[i] = unexpected[i];
@@ -235,6 +234,15 @@ const Slot* slot_table(const char* name, int count, std::initializer_list<std::p
 ULONG program_release(void* object) {
     using Function = ULONG(STDMETHODCALLTYPE*)(void*);
     return reinterpret_cast<Function>(static_cast<Interface*>(object)->vtbl[2])(object);
+}
+
+void* keep_handler(void* handler, const GUID& iid, const std::string& name) {
+    void* answered = nullptr;
+    const HRESULT is_handler = call_slot(handler, 0, static_cast<REFIID>(iid), &answered);
+    check(SUCCEEDED(is_handler) && answered == handler,
+          "the " + name + " handler answers QueryInterface for its interface");
+    if (FAILED(is_handler)) call_slot(handler, 1);  // AddRef: kept all the same
+    return handler;
 }
 
 // ---- message window
@@ -317,11 +325,7 @@ extern "C" __declspec(dllexport) HRESULT STDMETHODCALLTYPE CreateWebViewEnvironm
         program_release(own_options);
     }
 
-    void* completed = nullptr;
-    const HRESULT is_handler =
-        call_slot(handler, 0, static_cast<REFIID>(iid_environment_completed_handler), &completed);
-    check(SUCCEEDED(is_handler), "the environment completion handler answers QueryInterface for its interface");
-    if (FAILED(is_handler)) completed = handler, call_slot(handler, 1);  // AddRef
+    void* completed = keep_handler(handler, iid_environment_completed_handler, "environment completion");
     post_step([completed] {
         const HRESULT failed = scripted_failure("environment_completion");
         Object* environment = FAILED(failed) ? nullptr : make_environment();

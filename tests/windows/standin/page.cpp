@@ -122,7 +122,7 @@ HRESULT STDMETHODCALLTYPE put_response(Args* self, Object* response) {
 }
 HRESULT STDMETHODCALLTYPE get_deferral(Args* self, void** deferral) {
     note("args.GetDeferral");
-    static const Slot* slots = slot_table("deferral", 4, {{3, Slot(&complete)}});
+    static const Slot* slots = slot_table(4, {{3, Slot(&complete)}});
     if (self->deferral == nullptr) {
         self->deferral = new Deferral{};
         adopt(&self->deferral->base, slots, "deferral", {&iid_deferral});
@@ -137,12 +137,12 @@ HRESULT STDMETHODCALLTYPE get_resource_context(Args*, int* context) {
 
 Args* make_request_args(const std::wstring& uri) {
     static const Slot* iterator_slots = slot_table(
-        "iterator", 6, {{3, Slot(&current_header)}, {4, Slot(&has_current)}, {5, Slot(&move_next)}});
-    static const Slot* headers_slots = slot_table("headers", 9, {{8, Slot(&get_iterator)}});
+        6, {{3, Slot(&current_header)}, {4, Slot(&has_current)}, {5, Slot(&move_next)}});
+    static const Slot* headers_slots = slot_table(9, {{8, Slot(&get_iterator)}});
     static const Slot* request_slots = slot_table(
-        "request", 10, {{3, Slot(&get_uri)}, {5, Slot(&get_method)}, {7, Slot(&get_content)}, {9, Slot(&get_headers)}});
+        10, {{3, Slot(&get_uri)}, {5, Slot(&get_method)}, {7, Slot(&get_content)}, {9, Slot(&get_headers)}});
     static const Slot* args_slots =
-        slot_table("request_args", 8,
+        slot_table(8,
                    {{3, Slot(&get_request)}, {5, Slot(&put_response)}, {6, Slot(&get_deferral)},
                     {7, Slot(&get_resource_context)}});
     auto* iterator = new Iterator{{}, {{L"Accept", L"*/*"}, {L"Range", L"bytes=0-1"}}, 0};
@@ -378,7 +378,7 @@ void kept_none(Object* object) {
 }
 
 void raise_new_window() {
-    static const Slot* slots = slot_table("new_window_args", 11, {{6, Slot(&new_window_handled)}});
+    static const Slot* slots = slot_table(11, {{6, Slot(&new_window_handled)}});
     auto* args = new NewWindowArgs{};
     adopt(&args->base, slots, "new_window_args", {&iid_new_window_requested_event_args});
     record("raise NewWindowRequested");
@@ -389,7 +389,7 @@ void raise_new_window() {
 
 void raise_download() {
     static const Slot* slots = slot_table(
-        "download_args", 11,
+        11,
         {{6, Slot(&get_result_path)}, {7, Slot(&put_result_path)}, {9, Slot(&download_handled)}});
     auto* args = new DownloadArgs{{}, L"C:\\users\\tester\\Downloads\\report \u00e9t\u00e9.txt"};
     adopt(&args->base, slots, "download_args", {&iid_download_starting_event_args});
@@ -430,7 +430,7 @@ void focus_window() {
 }
 
 void raise_page_close(HWND top) {
-    static const Slot* slots = slot_table("close_args", 3, {});
+    static const Slot* slots = slot_table(3, {});
     auto* args = new Object{};
     adopt(args, slots, "close_args", {});
     record("raise WindowCloseRequested");

@@ -34,7 +34,7 @@ constexpr char swipe[] = "put_IsSwipeNavigationEnabled";
 constexpr char non_client[] = "put_IsNonClientRegionSupportEnabled";
 
 Object* make_settings() {
-    static const Slot* slots = slot_table("settings", 39,
+    static const Slot* slots = slot_table(39,
                                           {{4, Slot(&put_setting<script_enabled>)},
                                            {10, Slot(&put_setting<status_bar>)},
                                            {12, Slot(&put_setting<dev_tools>)},
@@ -74,12 +74,7 @@ HRESULT STDMETHODCALLTYPE navigate(Object*, LPCWSTR uri) {
 
 // Keeps the program's handler, as the runtime does until the web view closes.
 HRESULT add_handler(const char* event, void* handler, const GUID& iid, void*& kept, EventRegistrationToken* token) {
-    void* answered = nullptr;
-    const HRESULT is_handler = call_slot(handler, 0, static_cast<REFIID>(iid), &answered);
-    check(SUCCEEDED(is_handler) && answered == handler,
-          std::string("the ") + event + " handler answers QueryInterface for its interface");
-    if (FAILED(is_handler)) call_slot(handler, 1);  // keep it all the same
-    kept = handler;
+    kept = keep_handler(handler, iid, event);
     static INT64 next_token = 1;
     if (token != nullptr) token->value = next_token++;
     record(std::string("webview.add_") + event);
@@ -117,7 +112,7 @@ HRESULT STDMETHODCALLTYPE add_filter_with_kinds(Object*, LPCWSTR uri, int contex
 }
 
 Object* make_webview() {
-    static const Slot* slots = slot_table("webview", 125,
+    static const Slot* slots = slot_table(125,
                                           {{3, Slot(&get_settings)},
                                            {5, Slot(&navigate)},
                                            {44, Slot(&add_new_window_requested)},
@@ -176,7 +171,7 @@ HRESULT STDMETHODCALLTYPE get_core_webview(Object*, void** webview) {
 }
 
 Object* make_controller() {
-    static const Slot* slots = slot_table("controller", 26,
+    static const Slot* slots = slot_table(26,
                                           {{4, Slot(&put_is_visible)},
                                            {6, Slot(&put_bounds)},
                                            {12, Slot(&move_focus)},
@@ -198,11 +193,7 @@ HRESULT STDMETHODCALLTYPE put_private_mode(Object*, BOOL value) {
 // ---- the environment: ICoreWebView2Environment and, unless old, 10
 
 void complete_controller(void* handler) {
-    void* completed = nullptr;
-    const HRESULT is_handler =
-        call_slot(handler, 0, static_cast<REFIID>(iid_controller_completed_handler), &completed);
-    check(SUCCEEDED(is_handler), "the controller completion handler answers QueryInterface for its interface");
-    if (FAILED(is_handler)) call_slot(handler, 1), completed = handler;
+    void* completed = keep_handler(handler, iid_controller_completed_handler, "controller completion");
     post_step([completed] {
         const HRESULT failed = scripted_failure("controller_completion");
         Object* controller = nullptr;
@@ -237,7 +228,7 @@ HRESULT STDMETHODCALLTYPE create_controller(Object*, HWND host, void* handler) {
 
 HRESULT STDMETHODCALLTYPE create_controller_options(Object*, void** options) {
     record("environment.CreateCoreWebView2ControllerOptions");
-    static const Slot* slots = slot_table("controller_options", 7, {{6, Slot(&put_private_mode)}});
+    static const Slot* slots = slot_table(7, {{6, Slot(&put_private_mode)}});
     auto* made = new Object{};
     adopt(made, slots, "controller_options", {&iid_controller_options});
     *options = hand_out<void>(made);
@@ -255,7 +246,7 @@ HRESULT STDMETHODCALLTYPE create_controller_with_options(Object*, HWND host, voi
 
 HRESULT STDMETHODCALLTYPE create_response(Object*, IStream* content, int status, LPCWSTR reason, LPCWSTR headers,
                                           void** response) {
-    static const Slot* slots = slot_table("response", 10, {});
+    static const Slot* slots = slot_table(10, {});
     auto* made = new Response{{}, content, status, reason ? reason : L"(null)", headers ? headers : L"(null)"};
     if (content != nullptr) content->AddRef();
     adopt(&made->base, slots, "response", {&iid_web_resource_response});
@@ -267,7 +258,7 @@ HRESULT STDMETHODCALLTYPE create_response(Object*, IStream* content, int status,
 }  // namespace
 
 Object* make_environment() {
-    static const Slot* slots = slot_table("environment", 23,
+    static const Slot* slots = slot_table(23,
                                           {{3, Slot(&create_controller)},
                                            {4, Slot(&create_response)},
                                            {20, Slot(&create_controller_options)},

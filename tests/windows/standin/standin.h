@@ -72,7 +72,7 @@ std::string outstanding_references();
 
 // A slot table of `count` slots: IUnknown in 0-2, `used` where given, and
 // every other slot records an unexpected call.
-const Slot* slot_table(const char* name, int count, std::initializer_list<std::pair<int, Slot>> used);
+const Slot* slot_table(int count, std::initializer_list<std::pair<int, Slot>> used);
 
 // ---- interface identifiers, from the facts sheet
 
@@ -93,6 +93,9 @@ HRESULT call_slot(void* object, int index, Args... args) {
     return reinterpret_cast<Function>(vtbl[index])(object, args...);
 }
 ULONG program_release(void* object);
+// Keeps one reference to a program's handler, after checking that it answers
+// QueryInterface for `iid` (as the interface facts sheet gives it).
+void* keep_handler(void* handler, const GUID& iid, const std::string& name);
 
 // ---- the stand-in's message window: steps run later, on the caller's thread
 

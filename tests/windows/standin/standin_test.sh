@@ -154,7 +154,8 @@ webview.AddWebResourceRequestedFilterWithRequestSourceKinds \"http://devtools.*\
 webview.add_WebResourceRequested
 $shown"
 expect_line "check ok: the language is the user's UI language $(sed -n 's/^options.Language 0x00000000 //p' <<<"$log")"
-for event in WindowCloseRequested NewWindowRequested DownloadStarting WebResourceRequested; do
+for event in "environment completion" "controller completion" WindowCloseRequested NewWindowRequested DownloadStarting \
+    WebResourceRequested; do
     expect_line "check ok: the $event handler answers QueryInterface for its interface"
 done
 expect_no_line "WebView2Loader.dll CreateCoreWebView2EnvironmentWithOptions null \"\""
