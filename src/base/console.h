@@ -8,3 +8,10 @@
 // non-ASCII text shows; to a pipe or file the bytes pass unchanged.
 void write_stdout(std::string_view utf8);
 void write_stderr(std::string_view utf8);
+
+// Makes a write to a pipe whose reader has gone fail like any other write,
+// instead of ending the process by a signal (POSIX's SIGPIPE). Called once at
+// process start. So a closed standard error still ends with status 1 after a
+// failure, and print mode into `head -0` ends with status 0 and says nothing:
+// the three lines are information, not the outcome.
+void keep_running_on_closed_pipes();

@@ -63,6 +63,22 @@ std::optional<std::size_t> declared_reply_length(std::string_view received) {
     return separator + 4 + *length;
 }
 
+std::optional<std::size_t> scan_reply(ReplyScan& scan, std::string_view received) {
+    if (!scan.head_complete) {
+        constexpr std::string_view separator = "\r\n\r\n";
+        // The last three bytes searched may begin a separator that ends in the new ones.
+        std::size_t from = scan.searched >= separator.size() - 1 ? scan.searched - (separator.size() - 1) : 0;
+        if (received.find(separator, from) == std::string_view::npos) {
+            scan.searched = received.size();
+            return std::nullopt;
+        }
+        scan.head_complete = true;
+        scan.declared_end = declared_reply_length(received);
+    }
+    if (scan.declared_end && received.size() >= *scan.declared_end) return scan.declared_end;
+    return std::nullopt;
+}
+
 Result<std::string> body_from_reply(std::string_view reply) {
     if (!is_valid_utf8(reply)) return error_from_message("stream did not contain valid UTF-8");
     std::size_t separator = reply.find("\r\n\r\n");

@@ -34,24 +34,26 @@ Result<TcpStream> connect_any(std::string_view address) {
     return error_from_message("could not resolve to any addresses");
 }
 
-// Everything until end of stream, or until the length the head declares has
-// arrived; a receive failure wins over what arrived.
+// The reply ends when the peer closes or, once the head declares one valid
+// Content-Length, when that many body bytes have arrived:
+// - bytes beyond the declared length are cut off (HTTP/1.0 has no second reply
+//   on a connection, and what arrives in the same receive is chance);
+// - a peer that closes before its declared length is read as one that
+//   declared none: the reply is what arrived, checked like any other;
+// - the declared length is never allocated or trusted beyond that, so a huge
+//   one only means reading until the peer closes or falls silent.
+// A receive failure wins over what arrived.
 Result<std::string> receive_reply(TcpStream& stream) {
     std::string reply;
     std::array<char, 16384> chunk;
-    bool head_complete = false;
-    std::optional<std::size_t> length;  // known once the head is complete
+    ReplyScan scan;
     while (true) {
         Result<std::size_t> received = receive_some(stream, chunk);
         if (!received) return std::move(received).error();
         if (received.value() == 0) return reply;
         reply.append(chunk.data(), received.value());
-        if (!head_complete && reply.find("\r\n\r\n") != std::string::npos) {
-            head_complete = true;
-            length = declared_reply_length(reply);
-        }
-        if (length && reply.size() >= *length) {
-            reply.resize(*length);
+        if (std::optional<std::size_t> end = scan_reply(scan, reply)) {
+            reply.resize(*end);
             return reply;
         }
     }

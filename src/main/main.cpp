@@ -10,6 +10,7 @@
 #include "base/thread.h"
 
 int main(int argc, char** argv) {
+    keep_running_on_closed_pipes();
     set_current_thread_name("main");
     int status = 0;
     try {

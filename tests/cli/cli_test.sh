@@ -163,6 +163,29 @@ fi
 "${runner[@]}" "$program" >/dev/null 2>&-
 status=$?; current="no standard error"; expect_status 1
 
+# A pipe whose reader has gone (a fifo opened by both ends, then the reading
+# end closed): every write fails, and no signal may end the program.
+gone_dir=$(mktemp -d); mkfifo "$gone_dir/pipe"
+exec {gone_r}<>"$gone_dir/pipe"; exec {gone_w}>"$gone_dir/pipe"; exec {gone_r}<&-
+"${runner[@]}" "$program" >/dev/null 2>&$gone_w
+status=$?; current="standard error a pipe without reader"; expect_status 1
+err=$("${runner[@]}" "$program" --print-url $addr 2>&1 >&$gone_w)
+status=$?; current="print mode, standard output a pipe without reader"; expect_status 0; expect_err ""
+exec {gone_w}>&-; rm -rf "$gone_dir"
+
+if ! $windows; then
+    # The process keeps the executable's name (its first 15 bytes, as the
+    # kernel keeps it) while it runs, here while it retries a refused port.
+    "$program" --print-url 127.0.0.1:$(free_port) >/dev/null 2>&1 &
+    running=$!; pids+=($running); current="process name"
+    for _ in $(seq 100); do [ "$(readlink /proc/$running/exe)" = "$(readlink -f "$program")" ] && break; sleep 0.02; done
+    names=""
+    for _ in $(seq 20); do names+="$(cat /proc/$running/comm 2>/dev/null) "; sleep 0.05; done
+    kill $running 2>/dev/null
+    expected_name=$(basename "$program" | cut -c1-15)
+    [ "$names" = "$(for _ in $(seq 20); do printf '%s ' "$expected_name"; done)" ] || fail "process names seen: $names"
+fi
+
 wait $slow1 $slow2
 load_slow() {
     status=$(cat "$slow_dir/$1.status")

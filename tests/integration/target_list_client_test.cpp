@@ -66,6 +66,12 @@ TEST(TargetListClient, ReplyKinds) {
          "HTTP/1.0 200 OK\r\nContent-Length: 3\r\n\r\n[1]", "[1]", nullptr, nullptr},
         {"bytes beyond the declared length are not body", FakeBehaviour::reply_and_close,
          "HTTP/1.0 200 OK\r\nContent-Length: 3\r\n\r\n[1]xyz", "[1]", nullptr, nullptr},
+        {"peer closes before its declared length: what arrived", FakeBehaviour::reply_and_close,
+         "HTTP/1.0 200 OK\r\nContent-Length: 100\r\n\r\n[1]", "[1]", nullptr, nullptr},
+        {"huge declared length: read to the close", FakeBehaviour::reply_and_close,
+         "HTTP/1.0 200 OK\r\nContent-Length: 999999999999999\r\n\r\n[1]", "[1]", nullptr, nullptr},
+        {"huge declared length and silence times out", FakeBehaviour::reply_and_linger,
+         "HTTP/1.0 200 OK\r\nContent-Length: 999999999999999\r\n\r\n[1]", nullptr, nullptr, timed_out_code},
         {"404 with length", FakeBehaviour::reply_and_linger, "HTTP/1.0 404 Not Found\r\nContent-Length: 0\r\n\r\n",
          nullptr, "inspector returned non-200: HTTP/1.0 404 Not Found", nullptr},
     };
@@ -101,6 +107,19 @@ TEST(TargetListClient, ReplyKinds) {
     stop_fake_inspector(inspector);
     ASSERT_TRUE(body.ok());
     EXPECT_EQ(body.value().size(), 300000u);
+}
+
+// Megabytes of head without its end are read to the close and then refused;
+// looking for the end costs each byte once (reply_scan_bench shows the figures).
+TEST(TargetListClient, HeadWithoutEndMegabytesLong) {
+    std::int64_t sockets_before = open_socket_count();
+    FakeInspector inspector =
+        start_fake_inspector(FakeBehaviour::reply_and_close, "HTTP/1.0 200 OK\r\n" + std::string(6 << 20, 'x'));
+    Result<std::string> body = try_fetch_target_list(address_of(inspector), "/json");
+    stop_fake_inspector(inspector);
+    EXPECT_EQ(open_socket_count(), sockets_before);
+    ASSERT_FALSE(body.ok());
+    EXPECT_EQ(joined(body.error()), "[malformed HTTP response from inspector]");
 }
 
 TEST(TargetListClient, SendsExactRequestWithAddressAsHost) {

@@ -87,3 +87,65 @@ TEST(InspectorReply, DeclaredLength) {
 }
 
 }  // namespace
+
+namespace {
+
+// Feeds `reply` in pieces of the given sizes (the rest in the last) and
+// answers where the scan said the reply ends, and after how many bytes.
+struct ScanOutcome {
+    std::optional<std::size_t> end;
+    std::size_t fed = 0;
+};
+
+ScanOutcome scan_in_pieces(const std::string& reply, const std::vector<std::size_t>& pieces) {
+    ReplyScan scan;
+    std::size_t fed = 0;
+    for (std::size_t i = 0; i <= pieces.size() && fed < reply.size(); ++i) {
+        fed = i < pieces.size() ? std::min(reply.size(), fed + pieces[i]) : reply.size();
+        if (std::optional<std::size_t> end = scan_reply(scan, std::string_view(reply).substr(0, fed))) return {end, fed};
+    }
+    return {std::nullopt, fed};
+}
+
+TEST(InspectorReply, ScanFindsTheHeadEndHoweverTheBytesAreSplit) {
+    // 38 bytes of head and separator, then a 2-byte body.
+    const std::string reply = "HTTP/1.0 200 OK\r\nContent-Length: 2\r\n\r\n[]";
+    ASSERT_EQ(reply.size(), 40u);
+    for (std::size_t first = 1; first < reply.size(); ++first) {
+        for (std::size_t step : {1u, 2u, 3u, 5u}) {
+            std::vector<std::size_t> pieces{first};
+            for (std::size_t i = 0; i < reply.size(); ++i) pieces.push_back(step);
+            ScanOutcome outcome = scan_in_pieces(reply, pieces);
+            EXPECT_EQ(outcome.end, 40u) << "first piece " << first << ", then " << step;
+            EXPECT_EQ(outcome.fed, 40u) << "first piece " << first << ", then " << step << ": ended early";
+        }
+    }
+}
+
+TEST(InspectorReply, ScanWithoutUsableLengthWaitsForTheEnd) {
+    struct Case {
+        const char* name;
+        std::string reply;
+    };
+    const Case cases[] = {
+        {"no length", "HTTP/1.0 200 OK\r\n\r\n[]"},
+        {"head never ends", "HTTP/1.0 200 OK\r\n" + std::string(100000, 'x') + "\r\n\r"},
+        {"declared more than arrives", "HTTP/1.0 200 OK\r\nContent-Length: 100\r\n\r\n[]"},
+        {"two different lengths", "HTTP/1.0 200 OK\r\nContent-Length: 1\r\nContent-Length: 2\r\n\r\n[]"},
+        {"a length in the body does not count", "HTTP/1.0 200 OK\r\nA: b\r\n\r\n\r\n\r\nContent-Length: 0\r\n\r\n"},
+    };
+    for (const Case& c : cases) {
+        for (std::size_t piece : {1u, 7u, 16384u}) {
+            std::vector<std::size_t> pieces(c.reply.size(), piece);
+            EXPECT_EQ(scan_in_pieces(c.reply, pieces).end, std::nullopt) << c.name << ", pieces of " << piece;
+        }
+    }
+}
+
+TEST(InspectorReply, ScanCutsBytesBeyondTheDeclaredLength) {
+    const std::string reply = "HTTP/1.0 200 OK\r\nContent-Length: 3\r\n\r\n[1]xyz";
+    EXPECT_EQ(scan_in_pieces(reply, {reply.size()}).end, reply.size() - 3);
+    EXPECT_EQ(scan_in_pieces(reply, {10, 10, 10, 10, 10}).end, reply.size() - 3);
+}
+
+}  // namespace

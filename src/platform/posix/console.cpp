@@ -1,6 +1,7 @@
 #include "base/console.h"
 
 #include <cerrno>
+#include <csignal>
 #include <unistd.h>
 
 namespace {
@@ -18,3 +19,5 @@ void write_all(int fd, std::string_view bytes) {
 
 void write_stdout(std::string_view utf8) { write_all(STDOUT_FILENO, utf8); }
 void write_stderr(std::string_view utf8) { write_all(STDERR_FILENO, utf8); }
+
+void keep_running_on_closed_pipes() { std::signal(SIGPIPE, SIG_IGN); }

@@ -46,3 +46,6 @@ void write_to(DWORD which, std::string_view utf8) {
 void write_stdout(std::string_view utf8) { write_to(STD_OUTPUT_HANDLE, utf8); }
 
 void write_stderr(std::string_view utf8) { write_to(STD_ERROR_HANDLE, utf8); }
+
+// A write to a closed pipe fails with ERROR_NO_DATA here; there is no signal.
+void keep_running_on_closed_pipes() {}
