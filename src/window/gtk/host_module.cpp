@@ -9,7 +9,10 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include "window/gtk/caret_blink.h"
+#include "window/gtk/gpu_render_node.h"
 #include "window/gtk/host_module_abi.h"
+#include "window/gtk/web_view_footprint.h"
 #include "window/loop_event.h"
 
 namespace {
@@ -113,6 +116,7 @@ void on_page_close(WebKitWebView* web_view, gpointer) {
 
 void configure_settings(WebKitWebView* web_view) {
     WebKitSettings* settings = webkit_web_view_get_settings(web_view);
+    apply_view_footprint(settings, has_gpu_render_node("/dev/dri"));
     webkit_settings_set_enable_developer_extras(settings, FALSE);
     webkit_settings_set_enable_javascript(settings, TRUE);
     webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
@@ -188,6 +192,7 @@ extern "C" __attribute__((visibility("default"))) int tarnix_gtk_open(const Tarn
     WebKitWebContext* context = webkit_web_context_get_default();
     register_devtools_scheme(context);
     set_page_language(context);
+    apply_context_footprint(context);
     // Downloads keep WebKit's own handling: accepted, saved under the proposed name
     // in the user's download folder.
     GtkWidget* web_view = webkit_web_view_new_with_context(context);
@@ -201,6 +206,7 @@ extern "C" __attribute__((visibility("default"))) int tarnix_gtk_open(const Tarn
     configure_settings(WEBKIT_WEB_VIEW(web_view));
     g_signal_connect(web_view, "create", G_CALLBACK(on_create), nullptr);
     g_signal_connect(web_view, "close", G_CALLBACK(on_page_close), nullptr);
+    stop_caret_blinking_when_idle(host.window, WEBKIT_WEB_VIEW(web_view));
 
     gtk_container_add(GTK_CONTAINER(host.window), web_view);
     gtk_widget_show(web_view);

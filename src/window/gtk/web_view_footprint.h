@@ -1,0 +1,14 @@
+// How light the web view runs on the machine at hand: chosen in code from what
+// the machine offers, never from environment variables.
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+// The context-wide choices, made before the first web process starts: a cache
+// model for one local page, and memory pressure settings for its web process.
+void apply_context_footprint(WebKitWebContext* context);
+
+// The web view's own: no compositing without a GPU (the engine's default with
+// one), and no features the front-end never uses.
+void apply_view_footprint(WebKitSettings* settings, bool gpu);
+
