@@ -59,6 +59,16 @@ tarnix_inspector: (frontend is embedded; override with TARNIX_INSPECTOR_FRONTEND
 "
 [[ $ws_target == 127.0.0.1:$port/* ]] || { echo "FAIL: node inspector did not start ($ws_url)"; exit 1; }
 
+# fake <reply> [extra x bytes]: a fake inspector answering with <reply> (printf %b form).
+fake() {
+    local reply_b64; reply_b64=$(printf '%b' "$1" | base64 -w0)
+    local port_file; port_file=$(mktemp)
+    node "$here/fake_inspector.js" "$reply_b64" "${2:-0}" >"$port_file" &
+    pids+=($!)
+    for _ in $(seq 100); do [ -s "$port_file" ] && break; sleep 0.05; done
+    fake_addr=127.0.0.1:$(cat "$port_file"); rm -f "$port_file"
+}
+
 # The slow cases wait out the real deadline; run them beside the others.
 refused_port=$(free_port)
 slow_dir=$(mktemp -d)
@@ -74,6 +84,15 @@ slow1=$!
     printf '%s' "$err" >"$slow_dir/p.err"; printf '%s' "$elapsed" >"$slow_dir/p.elapsed"
 ) &
 slow2=$!
+# A head that never ends, megabytes long: every attempt reads it to the close.
+fake 'HTTP/1.0 200 OK\r\n' $((8 << 20))
+huge_addr=$fake_addr
+(
+    run "huge head" -- --print-url $huge_addr
+    printf '%s' "$status" >"$slow_dir/huge.status"; printf '%s' "$out" >"$slow_dir/huge.out"
+    printf '%s' "$err" >"$slow_dir/huge.err"; printf '%s' "$elapsed" >"$slow_dir/huge.elapsed"
+) &
+slow3=$!
 
 for args in "" "--print-url" "--print-url --verbose --"; do
     run "usage: [$args]" -- $args
@@ -117,14 +136,6 @@ run "backtrace: general setting 0" -u TARNIX_ERROR_BACKTRACE TARNIX_BACKTRACE=0 
 expect_status 1; expect_err "Error: $usage"$'\n'
 
 # Replies a real inspector never sends.
-fake() {
-    local reply_b64; reply_b64=$(printf '%b' "$1" | base64 -w0)
-    local port_file; port_file=$(mktemp)
-    node "$here/fake_inspector.js" "$reply_b64" >"$port_file" &
-    pids+=($!)
-    for _ in $(seq 100); do [ -s "$port_file" ] && break; sleep 0.05; done
-    fake_addr=127.0.0.1:$(cat "$port_file"); rm -f "$port_file"
-}
 fake 'HTTP/1.0 200 OK\r\n\r\n'
 run "empty body" -- --print-url $fake_addr
 expect_status 1; expect_out ""
@@ -186,7 +197,7 @@ if ! $windows; then
     [ "$names" = "$(for _ in $(seq 20); do printf '%s ' "$expected_name"; done)" ] || fail "process names seen: $names"
 fi
 
-wait $slow1 $slow2
+wait $slow1 $slow2 $slow3
 load_slow() {
     status=$(cat "$slow_dir/$1.status")
     out=$(cat "$slow_dir/$1.out"; echo x); out=${out%x}
@@ -213,6 +224,14 @@ Caused by:
     1: invalid socket address
 "
 (( $(cat "$slow_dir/p.elapsed") >= 5000 )) || fail "reported after $(cat "$slow_dir/p.elapsed") ms, before the 5 s deadline"
+current="huge head"
+load_slow huge
+expect_status 1; expect_out ""
+expect_err "Error: failed to read inspector targets from http://$huge_addr/json
+
+Caused by:
+    malformed HTTP response from inspector
+"
 rm -rf "$slow_dir"
 
 if [ $failures -ne 0 ]; then echo "$failures failure(s)"; exit 1; fi
