@@ -5,21 +5,25 @@
 namespace {
 
 struct CaretBlink {
-    GtkSettings* settings = nullptr;  // this process's: what WebKit's own caret follows
+    GtkSettings* settings = nullptr;  // this process's: WebKit's own caret follows its blink time
     guint timeout_seconds = 10;
+    gint blink_time_ms = 1200;  // the desktop's blink period
     guint timer = 0;  // the pending stop, 0 when none is
 };
 
 CaretBlink caret;
 
+// A blink period of G_MAXINT ms (about 12 days) rather than gtk-cursor-blink
+// off: with blinking off, WebKitGTK 2.50 went on redrawing some pages at the
+// display's rate, which costs more than the blinking did.
 gboolean stop_blinking(gpointer) {
     caret.timer = 0;
-    g_object_set(caret.settings, "gtk-cursor-blink", FALSE, nullptr);
+    g_object_set(caret.settings, "gtk-cursor-blink-time", G_MAXINT, nullptr);
     return G_SOURCE_REMOVE;
 }
 
 gboolean on_input(GtkWidget*, GdkEvent*, gpointer) {
-    if (caret.timer == 0) g_object_set(caret.settings, "gtk-cursor-blink", TRUE, nullptr);
+    if (caret.timer == 0) g_object_set(caret.settings, "gtk-cursor-blink-time", caret.blink_time_ms, nullptr);
     else g_source_remove(caret.timer);
     caret.timer = g_timeout_add_seconds(caret.timeout_seconds, stop_blinking, nullptr);
     return FALSE;  // the key or click still goes where it was going
@@ -46,7 +50,8 @@ void stop_caret_blinking_when_idle(GtkWidget* window, WebKitWebView* web_view) {
     if (!caret.settings) return;
     gboolean blink = TRUE;
     gint timeout_seconds = 10;
-    g_object_get(caret.settings, "gtk-cursor-blink", &blink, "gtk-cursor-blink-timeout", &timeout_seconds, nullptr);
+    g_object_get(caret.settings, "gtk-cursor-blink", &blink, "gtk-cursor-blink-timeout", &timeout_seconds,
+                 "gtk-cursor-blink-time", &caret.blink_time_ms, nullptr);
     if (!blink || timeout_seconds <= 0) return;
     caret.timeout_seconds = static_cast<guint>(timeout_seconds);
     cap_editor_blinks(web_view, caret.timeout_seconds);

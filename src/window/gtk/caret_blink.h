@@ -9,6 +9,6 @@
 #include <webkit2/webkit2.h>
 
 // After the desktop's gtk-cursor-blink-timeout (10 s by default) without a key
-// or button press in `window`, both carets stay solid; the next press starts
+// or button press in `window`, both carets stop blinking; the next press starts
 // them blinking again. Nothing changes where the desktop turned blinking off.
 void stop_caret_blinking_when_idle(GtkWidget* window, WebKitWebView* web_view);
