@@ -76,10 +76,30 @@ attached() {
     wait_for 30 attached_at_least "$1" || { fail "the front-end did not attach to the inspector within 30 s (node: $(cat "$work/node.err"))"; return 1; }
 }
 
-# close_window: the close request, twice at once (the second changes nothing);
-# then the process must end with status 0, nothing on stderr, and take its web
-# processes with it.
+# web_process <pid>: prints the pid of the WebKitWebProcess under <pid>, if any.
+web_process() {
+    local child
+    for child in $(pgrep -P "$1"); do
+        if [ "$(cat /proc/$child/comm 2>/dev/null)" = WebKitWebProces ]; then echo "$child"; return 0; fi
+        web_process "$child" && return 0
+    done
+    return 1
+}
+# confined <pid>: whether the web process under <pid> runs in bubblewrap's
+# sandbox: started by bwrap, in process and network namespaces of its own.
+confined() {
+    local web; web=$(web_process "$1") || return 1
+    local parent; parent=$(ps -o ppid= -p "$web" | tr -d ' ')
+    [ "$(cat /proc/$parent/comm 2>/dev/null)" = bwrap ] &&
+        [ "$(readlink /proc/$web/ns/pid)" != "$(readlink /proc/$1/ns/pid)" ] &&
+        [ "$(readlink /proc/$web/ns/net)" != "$(readlink /proc/$1/ns/net)" ]
+}
+
+# close_window [stderr pattern]: the close request, twice at once (the second
+# changes nothing); then the process must end with status 0, nothing on stderr
+# (or what matches the pattern), and take its web processes with it.
 close_window() {
+    local expected_err=${1:-}
     if [ -z "$window" ]; then kill "$prog" 2>/dev/null; wait "$prog" 2>/dev/null; return; fi
     local children; children=$(pgrep -P "$prog" | tr '\n' ' ')
     "$x11_window" close "$window" 2
@@ -89,7 +109,11 @@ close_window() {
     else
         fail "still running 10 s after the close request"; kill "$prog"
     fi
-    [ ! -s "$work/err" ] || fail "stderr after closing:"$'\n'"$(cat "$work/err")"
+    if [ -z "$expected_err" ]; then
+        [ ! -s "$work/err" ] || fail "stderr after closing:"$'\n'"$(cat "$work/err")"
+    else
+        [[ "$(cat "$work/err")" == $expected_err ]] || fail "stderr after closing:"$'\n'"$(cat "$work/err")"
+    fi
     for child in $children; do
         wait_for 10 gone "$child" || fail "web process $child ($(ps -o comm= -p "$child")) outlived the program"
     done

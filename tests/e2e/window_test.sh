@@ -27,6 +27,7 @@ fi
 if attached 1; then
     sleep 1  # let the first panel paint
     import -window "$window" "$screenshot" || fail "no screenshot"
+    confined "$prog" || fail "the web process runs outside its sandbox:"$'\n'"$(ps -ef --forest | grep -A3 "^\S* *$prog ")"
 fi
 close_window
 
@@ -47,6 +48,30 @@ sleep 2
 kill -0 "$prog" 2>/dev/null || fail "the program ended when the page closed itself"
 [ -n "$window" ] && "$x11_window" find "$title" >/dev/null || fail "the window went with the page"
 close_window
+
+# Where the sandbox cannot start (here: no namespace may be created, as where
+# unprivileged user namespaces are restricted), the web view runs unconfined
+# after one line of warning, and the window works as before.
+current="sandbox cannot start"
+if unshare --user --map-root-user true 2>/dev/null; then
+    before=$(attached_count)
+    program_in_place=$program
+    program="$work/restricted"
+    printf '#!/bin/sh\nexec unshare --user --map-root-user sh -c %s\n' \
+        "'for f in /proc/sys/user/max_*_namespaces; do echo 0 > \$f; done; exec \"\$0\" \"\$@\"' \"$program_in_place\" \"\$@\"" >"$program"
+    chmod +x "$program"
+    open_window "sandbox cannot start"
+    if attached $((before + 1)); then
+        web=$(web_process "$prog") || fail "no web process"
+        [ -z "${web:-}" ] || [ "$(readlink /proc/$web/ns/pid)" = "$(readlink /proc/$prog/ns/pid)" ] ||
+            fail "the web process is in a pid namespace of its own"
+    fi
+    close_window "tarnix_inspector: warning: the web view runs without its sandbox: bwrap: *"
+    [ "$(wc -l <"$work/err")" = 1 ] || fail "stderr is not one line:"$'\n'"$(cat "$work/err")"
+    program=$program_in_place
+else
+    echo "SKIP [$current]: this machine lets no process make a user namespace"
+fi
 
 # run <name> [VAR=value...] -- args...: a run that ends by itself.
 run() {

@@ -12,6 +12,7 @@
 #include "window/gtk/caret_blink.h"
 #include "window/gtk/gpu_render_node.h"
 #include "window/gtk/host_module_abi.h"
+#include "window/gtk/web_process_sandbox.h"
 #include "window/gtk/web_view_footprint.h"
 #include "window/loop_event.h"
 
@@ -175,6 +176,7 @@ extern "C" __attribute__((visibility("default"))) int tarnix_gtk_open(const Tarn
                                                                        const char* start_address,
                                                                        TarnixGtkOpenError* error) {
     host.callbacks = *callbacks;
+    skip_absent_accessibility_bus();
     if (!gtk_init_check(nullptr, nullptr)) {
         const char* display = gdk_get_display_arg_name();
         if (!display) display = std::getenv("DISPLAY");
@@ -190,6 +192,10 @@ extern "C" __attribute__((visibility("default"))) int tarnix_gtk_open(const Tarn
     host.window = make_window(title);
 
     WebKitWebContext* context = webkit_web_context_get_default();
+    const std::string unconfined = confine_web_process(context);
+    if (!unconfined.empty()) {
+        std::fprintf(stderr, "tarnix_inspector: warning: the web view runs without its sandbox: %s\n", unconfined.c_str());
+    }
     register_devtools_scheme(context);
     set_page_language(context);
     apply_context_footprint(context);
