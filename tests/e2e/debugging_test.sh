@@ -27,13 +27,18 @@ open_window "debugging by keyboard" LD_PRELOAD="$reply_log_library" TARNIX_TEST_
 attached 1
 
 # The Console's prompt takes keys once the front-end has set it up: a probe key
-# until the front-end asks about what was typed, then the expression in its place.
+# until the front-end asks about what was typed (1, 11, ...), then the
+# expression in its place.
 console_ready() {
-    xdotool key 1
-    wait_for 3 spy typed 1 || wait_for 1 spy typed 11 || wait_for 1 spy typed 111
+    local deadline=$((SECONDS + 60))
+    while [ $SECONDS -lt $deadline ]; do
+        xdotool key 1
+        wait_for 3 spy typed '^1+$' && return 0
+    done
+    return 1
 }
 current="Console"
-if [ -n "$window" ] && wait_for 60 console_ready; then
+if [ -n "$window" ] && console_ready; then
     xdotool key ctrl+a
     xdotool type --delay 30 '40 + 2 * 1000'
     xdotool key Return

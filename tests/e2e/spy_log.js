@@ -1,5 +1,5 @@
 // Questions the window tests ask of inspector_spy.js's log; exit 0 for yes:
-//   spy_log.js <log> typed <text>          the front-end asked about <text> as typed in the Console
+//   spy_log.js <log> typed <regex>         the front-end asked about a Console text matching <regex>
 //   spy_log.js <log> evaluated <text> <v>  the Console's evaluate of <text> went to the inspector
 //                                          and its answer, of description <v>, came back
 //   spy_log.js <log> paused <fn> <var> <v> Debugger.paused in function <fn> reached the front-end,
@@ -22,7 +22,7 @@ const answerTo = (id) => toFrontEnd.find((m) => m.id === id);
 function yes() {
     switch (question) {
         case 'typed':
-            return requests.some((m) => m.params && m.params.expression === args[0]);
+            return requests.some((m) => m.params && typeof m.params.expression === 'string' && new RegExp(args[0]).test(m.params.expression));
         case 'evaluated':
             return requests.some((m) => {
                 if (m.method !== 'Runtime.evaluate' || m.params.expression !== args[0] || m.params.objectGroup !== 'console') return false;
