@@ -1,9 +1,13 @@
 // The window's footprint against Chromium's own DevTools window, interleaved
-// in one run on one X server: time from start to the front-end attached (node
-// says "Debugger attached."), then, once settled, the PSS of the whole process
-// tree and its CPU while idle. Chromium (when installed) opens its bundled
-// DevTools as a user does: chrome://inspect, a click on the target's "inspect"
-// link; its time counts from that click.
+// in one run on one X server: time from start to the front-end attached, then,
+// once settled, the PSS of the whole process tree and its CPU while idle.
+// Chromium (when installed) opens its bundled DevTools as a user does:
+// chrome://inspect, a click on the target's "inspect" link; its time counts
+// from that click.
+// "Attached" is the front-end's first Debugger.enable, seen by a spy between
+// it and node: Chromium's browser process opens the WebSocket itself before
+// its front-end has even loaded, so the socket opening (node's "Debugger
+// attached.") says nothing about the front-end. Both are printed.
 //   node bench/window.js <program> [runs]      (needs DISPLAY, xdotool)
 'use strict';
 const { spawn, spawnSync } = require('child_process');
@@ -19,6 +23,7 @@ const settleMs = Number(process.env.SETTLE_MS || 15000);
 const idleMs = Number(process.env.IDLE_MS || 10000);
 // CHROMIUM= (empty) leaves the peer out.
 const chromium = process.env.CHROMIUM ?? ['/usr/bin/chromium'].find((p) => fs.existsSync(p));
+const spyScript = path.join(__dirname, '..', 'tests', 'e2e', 'inspector_spy.js');
 const ticksPerSecond = Number(spawnSync('getconf', ['CLK_TCK']).stdout.toString().trim() || 100);
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
@@ -30,22 +35,47 @@ function freePort() {
     });
 }
 
-// A fresh `node --inspect`; `attached` resolves with the time node reports the debugger attached.
+// A fresh `node --inspect` behind a spy; `socket` resolves with the time node
+// reports a WebSocket session, `attached` with the time the front-end's first
+// Debugger.enable passes the spy (both on this process's performance clock).
 async function startInspector() {
     const port = await freePort();
     const child = spawn(process.execPath, [`--inspect=127.0.0.1:${port}`, '-e', 'setInterval(() => {}, 1000)'], { stdio: ['ignore', 'ignore', 'pipe'] });
     let text = '';
-    let onAttach;
-    const attached = new Promise((resolve) => { onAttach = resolve; });
+    let onSocket;
+    const socket = new Promise((resolve) => { onSocket = resolve; });
     const listening = new Promise((resolve) => {
         child.stderr.on('data', (chunk) => {
             text += chunk;
             if (text.includes('Debugger listening')) resolve();
-            if (text.includes('Debugger attached.')) onAttach(performance.now());
+            if (text.includes('Debugger attached.')) onSocket(performance.now());
         });
     });
     await listening;
-    return { child, addr: `127.0.0.1:${port}`, port, attached };
+    const logFile = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'bench-spy-')), 'spy.log');
+    const spy = spawn(process.execPath, [spyScript, `127.0.0.1:${port}`, logFile], { stdio: ['ignore', 'pipe', 'ignore'] });
+    const spyPort = await new Promise((resolve) => spy.stdout.once('data', (chunk) => resolve(Number(String(chunk).trim()))));
+    const attached = (async () => {
+        let offset = 0;
+        let pending = '';
+        for (;;) {
+            const bytes = fs.existsSync(logFile) ? fs.readFileSync(logFile).subarray(offset) : Buffer.alloc(0);
+            offset += bytes.length;
+            const lines = (pending + bytes.toString('utf8')).split('\n');
+            pending = lines.pop();
+            for (const line of lines) {
+                const entry = JSON.parse(line);
+                if (entry.to === 'inspector' && entry.message.method === 'Debugger.enable') return entry.at - performance.timeOrigin;
+            }
+            await sleep(5);
+        }
+    })();
+    const stop = () => {
+        child.kill('SIGKILL');
+        spy.kill('SIGKILL');
+        fs.rmSync(path.dirname(logFile), { recursive: true, force: true });
+    };
+    return { addr: `127.0.0.1:${spyPort}`, socket, attached, stop };
 }
 
 function children() {
@@ -108,11 +138,12 @@ async function withTimeout(promise, ms, what) {
     try { return await Promise.race([promise, timeout]); } finally { clearTimeout(timer); }
 }
 
-// The three figures of one window: attach time from `start`, then its tree's footprint.
+// The figures of one window: socket and attach times from `start`, then its tree's footprint.
 async function figures(name, inspector, root, start) {
     const attachedAt = await withTimeout(inspector.attached, 60000, `${name} attach`);
+    const socketAt = await inspector.socket;
     const { pss, cpu } = await footprint(root);
-    return { attach: (attachedAt - start) / 1000, pss, cpu };
+    return { socket: (socketAt - start) / 1000, attach: (attachedAt - start) / 1000, pss, cpu };
 }
 
 async function runOurs() {
@@ -123,7 +154,7 @@ async function runOurs() {
         return await figures('tarnix_inspector', inspector, child.pid, start);
     } finally {
         killTree(child.pid);
-        inspector.child.kill('SIGKILL');
+        inspector.stop();
     }
 }
 
@@ -170,7 +201,7 @@ async function runChromium() {
         return await figures('Chromium', inspector, child.pid, start);
     } finally {
         killTree(child.pid);
-        inspector.child.kill('SIGKILL');
+        inspector.stop();
         fs.rmSync(profile, { recursive: true, force: true });
     }
 }
@@ -183,14 +214,15 @@ async function runChromium() {
         process.stderr.write(`run ${i + 1}/${runs}: ${JSON.stringify({ ours: results.ours[i], chromium: results.chromium[i] })}\n`);
     }
     const row = (name, rs) => {
-        const m = { attach: median(rs.map((r) => r.attach)), pss: median(rs.map((r) => r.pss)), cpu: median(rs.map((r) => r.cpu)) };
-        console.log(`${name.padEnd(28)} ${m.attach.toFixed(2).padStart(8)} s ${m.pss.toFixed(0).padStart(8)} MB ${m.cpu.toFixed(1).padStart(8)} %`);
+        const m = {};
+        for (const key of ['socket', 'attach', 'pss', 'cpu']) m[key] = median(rs.map((r) => r[key]));
+        console.log(`${name.padEnd(28)} ${m.socket.toFixed(2).padStart(8)} s ${m.attach.toFixed(2).padStart(8)} s ${m.pss.toFixed(0).padStart(8)} MB ${m.cpu.toFixed(1).padStart(8)} %`);
         return m;
     };
     console.log(`window footprint, median of ${runs} interleaved runs (PSS after ${settleMs / 1000} s, idle CPU over ${idleMs / 1000} s):`);
-    console.log(`${''.padEnd(28)} ${'attach'.padStart(10)} ${'PSS'.padStart(11)} ${'idle CPU'.padStart(10)}`);
+    console.log(`${''.padEnd(28)} ${'socket'.padStart(10)} ${'attached'.padStart(10)} ${'PSS'.padStart(11)} ${'idle CPU'.padStart(10)}`);
     const ours = row('tarnix_inspector', results.ours);
     if (!chromium) { console.log('(Chromium is not installed: no comparison)'); return; }
     const peer = row('Chromium, bundled DevTools', results.chromium);
-    console.log(`ratio (goal)                 ${(ours.attach / peer.attach).toFixed(2)}x (0.9) ${(ours.pss / peer.pss).toFixed(2)}x (0.6) ${(ours.cpu / peer.cpu).toFixed(2)}x (0.5)`);
+    console.log(`ratio (goal)                 ${''.padStart(10)} ${(ours.attach / peer.attach).toFixed(2)}x (0.9) ${(ours.pss / peer.pss).toFixed(2)}x (0.6) ${(ours.cpu / peer.cpu).toFixed(2)}x (0.5)`);
 })().catch((error) => { console.error(error.message); process.exit(1); });

@@ -5,7 +5,8 @@
 // is passed on to the inspector and both directions byte for byte, and every
 // text message is logged as one JSON line: {"to":"inspector"|"front-end","message":...}.
 // The end of either side is logged as {"closed":"inspector"|"front-end"} and
-// ends the other.
+// ends the other. Each line also says when ("at": milliseconds since the
+// epoch, fractional), so a benchmark can time the front-end's first requests.
 'use strict';
 const fs = require('fs');
 const http = require('http');
@@ -13,7 +14,7 @@ const net = require('net');
 
 const [inspector, logFile] = process.argv.slice(2);
 const [inspectorHost, inspectorPort] = inspector.split(':');
-const log = (entry) => fs.appendFileSync(logFile, JSON.stringify(entry) + '\n');
+const log = (entry) => fs.appendFileSync(logFile, JSON.stringify({ ...entry, at: performance.timeOrigin + performance.now() }) + '\n');
 
 // Reads WebSocket frames from one direction's bytes and logs each whole text message.
 function frameReader(to) {
@@ -80,7 +81,13 @@ const server = http.createServer((request, response) => {
             const own = `${inspectorHost}:${inspectorPort}`;
             const here = `127.0.0.1:${server.address().port}`;
             const body = Buffer.concat(chunks).toString('utf8').split(own).join(here);
-            response.writeHead(reply.statusCode, { 'Content-Type': 'application/json; charset=UTF-8' });
+            // Whole and closed after it, as the inspector replies: Chromium's
+            // target discovery reads no chunked reply.
+            response.writeHead(reply.statusCode, {
+                'Content-Type': 'application/json; charset=UTF-8',
+                'Content-Length': Buffer.byteLength(body),
+                Connection: 'close',
+            });
             response.end(body);
         });
     }).on('error', () => { response.writeHead(502); response.end(); });
