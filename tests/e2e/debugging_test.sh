@@ -63,13 +63,23 @@ else
 fi
 
 # Node ends: the front-end shows its disconnect notice, the program stays and
-# says nothing; the close request still ends it cleanly.
+# says nothing; the close request still ends it cleanly. The notice takes the
+# focus with its "Reconnect DevTools" button first in line: Tab, Return
+# reloads the front-end, which only that button does, so a second start
+# address asked for shows the notice was there.
 current="inspector ended"
 kill "$node_pid"
 wait_for 10 spy closed || fail "the WebSocket did not close when node ended"
 sleep 2  # the window must still be there some time after
 gone "$prog" && fail "the program ended with the inspector"
 [ -n "$window" ] && "$x11_window" find "$title" >/dev/null || fail "the window went with the inspector"
+starts() { grep -c '^200 devtools://localhost/js_app.html?' "$work/replies.log"; }
+before=$(starts)
+started_again() { [ "$(starts)" -gt "$before" ]; }
+xdotool key Tab
+xdotool key Return
+wait_for 15 started_again ||
+    fail "no disconnect notice: Tab, Return on its Reconnect button did not reload the front-end"
 close_window
 
 current="devtools replies"
