@@ -12,6 +12,7 @@
 #include "window/gtk/caret_blink.h"
 #include "window/gtk/gpu_render_node.h"
 #include "window/gtk/host_module_abi.h"
+#include "window/gtk/reply_stream.h"
 #include "window/gtk/web_process_sandbox.h"
 #include "window/gtk/web_view_footprint.h"
 #include "window/loop_event.h"
@@ -65,7 +66,7 @@ void add_headers(WebKitURISchemeResponse* response, const char* text) {
 void respond(void* request_pointer, const TarnixGtkReply* reply) {
     auto* request = static_cast<WebKitURISchemeRequest*>(request_pointer);
     // The body is constant data of the process: the stream refers to it in place.
-    GInputStream* stream = g_memory_input_stream_new_from_data(reply->body, static_cast<gssize>(reply->body_size), nullptr);
+    GInputStream* stream = reply_stream_new(reply->body, reply->body_size);
     WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(reply->body_size));
     webkit_uri_scheme_response_set_status(response, reply->status, reply->reason_phrase);
     add_headers(response, reply->headers_text);
@@ -177,6 +178,7 @@ extern "C" __attribute__((visibility("default"))) int tarnix_gtk_open(const Tarn
                                                                        TarnixGtkOpenError* error) {
     host.callbacks = *callbacks;
     skip_absent_accessibility_bus();
+    SandboxProbe sandbox_probe = start_sandbox_probe();
     if (!gtk_init_check(nullptr, nullptr)) {
         const char* display = gdk_get_display_arg_name();
         if (!display) display = std::getenv("DISPLAY");
@@ -189,10 +191,8 @@ extern "C" __attribute__((visibility("default"))) int tarnix_gtk_open(const Tarn
         }
         return tarnix_gtk_window_failed;
     }
-    host.window = make_window(title);
-
     WebKitWebContext* context = webkit_web_context_get_default();
-    const std::string unconfined = confine_web_process(context);
+    const std::string unconfined = confine_web_process(context, sandbox_probe);
     if (!unconfined.empty()) {
         std::fprintf(stderr, "tarnix_inspector: warning: the web view runs without its sandbox: %s\n", unconfined.c_str());
     }
@@ -204,20 +204,20 @@ extern "C" __attribute__((visibility("default"))) int tarnix_gtk_open(const Tarn
     GtkWidget* web_view = webkit_web_view_new_with_context(context);
     if (!web_view || !WEBKIT_IS_WEB_VIEW(web_view)) {
         set_cause(error, "WebKitGTK could not create a web view");
-        gtk_widget_destroy(host.window);
-        host.window = nullptr;
         return tarnix_gtk_webview_failed;
     }
     host.web_view = web_view;
     configure_settings(WEBKIT_WEB_VIEW(web_view));
     g_signal_connect(web_view, "create", G_CALLBACK(on_create), nullptr);
     g_signal_connect(web_view, "close", G_CALLBACK(on_page_close), nullptr);
-    stop_caret_blinking_when_idle(host.window, WEBKIT_WEB_VIEW(web_view));
+    // The web process starts with the load; the window is built while it does.
+    webkit_web_view_load_uri(WEBKIT_WEB_VIEW(web_view), start_address);
 
+    host.window = make_window(title);
+    stop_caret_blinking_when_idle(host.window, WEBKIT_WEB_VIEW(web_view));
     gtk_container_add(GTK_CONTAINER(host.window), web_view);
     gtk_widget_show(web_view);
     gtk_widget_grab_focus(web_view);
-    webkit_web_view_load_uri(WEBKIT_WEB_VIEW(web_view), start_address);
     return tarnix_gtk_opened;
 }
 

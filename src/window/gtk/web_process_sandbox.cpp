@@ -1,7 +1,11 @@
 #include "window/gtk/web_process_sandbox.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -21,33 +25,51 @@ std::string first_line(const char* text) {
     return line;
 }
 
-// Starts bubblewrap with the namespaces the web process gets, on a command
-// that does nothing. Returns why it could not, or an empty text.
-std::string sandbox_start_failure() {
-    const char* argv[] = {bubblewrap, "--ro-bind", "/", "/", "--unshare-all", "--die-with-parent", "true", nullptr};
-    gchar* error_output = nullptr;
-    gint status = 0;
-    GError* error = nullptr;
-    if (!g_spawn_sync(nullptr, const_cast<gchar**>(argv), nullptr, G_SPAWN_STDOUT_TO_DEV_NULL, nullptr, nullptr,
-                      nullptr, &error_output, &status, &error)) {
-        std::string reason = std::string("cannot start ") + bubblewrap + ": " + error->message;
-        g_error_free(error);
-        return reason;
-    }
-    std::string reason;
-    if (!g_spawn_check_wait_status(status, &error)) {
-        reason = first_line(error_output);
-        if (reason.empty()) reason = std::string(bubblewrap) + ": " + error->message;
-        g_error_free(error);
-    }
-    g_free(error_output);
-    return reason;
-}
-
 }  // namespace
 
-std::string confine_web_process(WebKitWebContext* context) {
-    std::string failure = sandbox_start_failure();
+SandboxProbe start_sandbox_probe() {
+    const char* argv[] = {bubblewrap, "--ro-bind", "/", "/", "--unshare-all", "--die-with-parent", "true", nullptr};
+    SandboxProbe probe;
+    GError* error = nullptr;
+    const auto flags = static_cast<GSpawnFlags>(G_SPAWN_DO_NOT_REAP_CHILD | G_SPAWN_STDOUT_TO_DEV_NULL);
+    if (!g_spawn_async_with_pipes(nullptr, const_cast<gchar**>(argv), nullptr, flags, nullptr, nullptr, &probe.pid,
+                                  nullptr, nullptr, &probe.error_output, &error)) {
+        probe.failure = std::string("cannot start ") + bubblewrap + ": " + error->message;
+        g_error_free(error);
+    }
+    return probe;
+}
+
+std::string sandbox_probe_failure(SandboxProbe& probe) {
+    if (probe.pid == 0) return probe.failure;
+    // bubblewrap writes at most a line: all of it fits the pipe, so reading to
+    // the end before waiting cannot block it.
+    std::string error_output;
+    char buffer[512];
+    for (;;) {
+        const ssize_t length = ::read(probe.error_output, buffer, sizeof buffer);
+        if (length > 0) {
+            error_output.append(buffer, static_cast<std::size_t>(length));
+        } else if (length == 0 || errno != EINTR) {
+            break;
+        }
+    }
+    ::close(probe.error_output);
+    int status = 0;
+    while (::waitpid(probe.pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    g_spawn_close_pid(probe.pid);
+    probe.pid = 0;
+    GError* error = nullptr;
+    if (g_spawn_check_wait_status(status, &error)) return probe.failure;
+    probe.failure = first_line(error_output.c_str());
+    if (probe.failure.empty()) probe.failure = std::string(bubblewrap) + ": " + error->message;
+    g_error_free(error);
+    return probe.failure;
+}
+
+std::string confine_web_process(WebKitWebContext* context, SandboxProbe& probe) {
+    std::string failure = sandbox_probe_failure(probe);
     if (failure.empty()) webkit_web_context_set_sandbox_enabled(context, TRUE);
     return failure;
 }

@@ -9,10 +9,20 @@
 
 #include <webkit2/webkit2.h>
 
-// Turns the sandbox on for `context` (before its first web process) when
-// bubblewrap can start one. Returns an empty text then; otherwise the reason
-// it cannot, in one line, and the sandbox stays off.
-std::string confine_web_process(WebKitWebContext* context);
+// bubblewrap started with the namespaces the web process gets, on a command
+// that does nothing: whether the sandbox can start. Begun before GTK starts,
+// so that it runs while GTK does.
+struct SandboxProbe {
+    GPid pid = 0;          // 0 once finished, or when it could not start
+    int error_output = -1;  // bubblewrap's standard error, while it runs
+    std::string failure;    // why the sandbox cannot start; empty when it can
+};
+SandboxProbe start_sandbox_probe();
+
+// Waits for `probe`, then turns the sandbox on for `context` (before its
+// first web process) when bubblewrap could start. Returns an empty text then;
+// otherwise the reason it cannot, in one line, and the sandbox stays off.
+std::string confine_web_process(WebKitWebContext* context, SandboxProbe& probe);
 
 // A confined web process looks for the accessibility bus through a proxy the
 // sandbox sets up only when there is a bus, and warns on standard error when
