@@ -8,7 +8,10 @@
 // it and node: Chromium's browser process opens the WebSocket itself before
 // its front-end has even loaded, so the socket opening (node's "Debugger
 // attached.") says nothing about the front-end. Both are printed.
-//   node bench/window.js <program> [runs]      (needs DISPLAY, xdotool)
+// Several programs, separated by commas, take turns in each run: builds
+// compared on one X server, where separate invocations differ more than the
+// builds do.
+//   node bench/window.js <program>[,<program>...] [runs]      (needs DISPLAY, xdotool)
 'use strict';
 const { spawn, spawnSync } = require('child_process');
 const fs = require('fs');
@@ -16,7 +19,7 @@ const net = require('net');
 const os = require('os');
 const path = require('path');
 
-const program = process.argv[2];
+const programs = process.argv[2].split(',');
 const runs = Number(process.argv[3] || 5);
 // Idle means no input for a while: long enough for carets to stop blinking.
 const settleMs = Number(process.env.SETTLE_MS || 15000);
@@ -146,7 +149,7 @@ async function figures(name, inspector, root, start) {
     return { socket: (socketAt - start) / 1000, attach: (attachedAt - start) / 1000, pss, cpu };
 }
 
-async function runOurs() {
+async function runOurs(program) {
     const inspector = await startInspector();
     const start = performance.now();
     const child = spawn(program, [inspector.addr], { stdio: 'ignore' });
@@ -207,11 +210,16 @@ async function runChromium() {
 }
 
 (async () => {
-    const results = { ours: [], chromium: [] };
+    const results = { ours: programs.map(() => []), chromium: [] };
     for (let i = 0; i < runs; i++) {
-        results.ours.push(await runOurs());
+        const run = {};
+        for (const [k, program] of programs.entries()) {
+            results.ours[k].push(await runOurs(program));
+            run[programs.length > 1 ? program : 'ours'] = results.ours[k][i];
+        }
         if (chromium) results.chromium.push(await runChromium());
-        process.stderr.write(`run ${i + 1}/${runs}: ${JSON.stringify({ ours: results.ours[i], chromium: results.chromium[i] })}\n`);
+        run.chromium = results.chromium[i];
+        process.stderr.write(`run ${i + 1}/${runs}: ${JSON.stringify(run)}\n`);
     }
     const row = (name, rs) => {
         const m = {};
@@ -221,8 +229,12 @@ async function runChromium() {
     };
     console.log(`window footprint, median of ${runs} interleaved runs (PSS after ${settleMs / 1000} s, idle CPU over ${idleMs / 1000} s):`);
     console.log(`${''.padEnd(28)} ${'socket'.padStart(10)} ${'attached'.padStart(10)} ${'PSS'.padStart(11)} ${'idle CPU'.padStart(10)}`);
-    const ours = row('tarnix_inspector', results.ours);
+    const name = (program, k) => (programs.length > 1 ? `${k + 1}: ${program.slice(-24)}` : 'tarnix_inspector');
+    const ours = programs.map((program, k) => row(name(program, k), results.ours[k]));
     if (!chromium) { console.log('(Chromium is not installed: no comparison)'); return; }
     const peer = row('Chromium, bundled DevTools', results.chromium);
-    console.log(`ratio (goal)                 ${''.padStart(10)} ${(ours.attach / peer.attach).toFixed(2)}x (0.9) ${(ours.pss / peer.pss).toFixed(2)}x (0.6) ${(ours.cpu / peer.cpu).toFixed(2)}x (0.5)`);
+    for (const [k, m] of ours.entries()) {
+        const label = programs.length > 1 ? `ratio of ${k + 1} (goal)` : 'ratio (goal)';
+        console.log(`${label.padEnd(28)} ${''.padStart(10)} ${(m.attach / peer.attach).toFixed(2)}x (0.9) ${(m.pss / peer.pss).toFixed(2)}x (0.6) ${(m.cpu / peer.cpu).toFixed(2)}x (0.5)`);
+    }
 })().catch((error) => { console.error(error.message); process.exit(1); });
