@@ -20,7 +20,8 @@ const os = require('os');
 const path = require('path');
 
 const programs = process.argv[2].split(',');
-const runs = Number(process.argv[3] || 5);
+// Single starts spread by ±0.3 s on a small shared machine: medians need several.
+const runs = Number(process.argv[3] || 9);
 // Idle means no input for a while: long enough for carets to stop blinking.
 const settleMs = Number(process.env.SETTLE_MS || 15000);
 const idleMs = Number(process.env.IDLE_MS || 10000);
