@@ -25,25 +25,10 @@ std::string first_line(const char* text) {
     return line;
 }
 
-}  // namespace
-
-SandboxProbe start_sandbox_probe() {
-    const char* argv[] = {bubblewrap, "--ro-bind", "/", "/", "--unshare-all", "--die-with-parent", "true", nullptr};
-    SandboxProbe probe;
-    GError* error = nullptr;
-    const auto flags = static_cast<GSpawnFlags>(G_SPAWN_DO_NOT_REAP_CHILD | G_SPAWN_STDOUT_TO_DEV_NULL);
-    if (!g_spawn_async_with_pipes(nullptr, const_cast<gchar**>(argv), nullptr, flags, nullptr, nullptr, &probe.pid,
-                                  nullptr, nullptr, &probe.error_output, &error)) {
-        probe.failure = std::string("cannot start ") + bubblewrap + ": " + error->message;
-        g_error_free(error);
-    }
-    return probe;
-}
-
+// Waits for the probe; why the sandbox cannot start, or an empty text.
 std::string sandbox_probe_failure(SandboxProbe& probe) {
     if (probe.pid == 0) return probe.failure;
-    // bubblewrap writes at most a line: all of it fits the pipe, so reading to
-    // the end before waiting cannot block it.
+    // Read to the end before waiting, so that bubblewrap never waits on a full pipe.
     std::string error_output;
     char buffer[512];
     for (;;) {
@@ -66,6 +51,21 @@ std::string sandbox_probe_failure(SandboxProbe& probe) {
     if (probe.failure.empty()) probe.failure = std::string(bubblewrap) + ": " + error->message;
     g_error_free(error);
     return probe.failure;
+}
+
+}  // namespace
+
+SandboxProbe start_sandbox_probe() {
+    const char* argv[] = {bubblewrap, "--ro-bind", "/", "/", "--unshare-all", "--die-with-parent", "true", nullptr};
+    SandboxProbe probe;
+    GError* error = nullptr;
+    const auto flags = static_cast<GSpawnFlags>(G_SPAWN_DO_NOT_REAP_CHILD | G_SPAWN_STDOUT_TO_DEV_NULL);
+    if (!g_spawn_async_with_pipes(nullptr, const_cast<gchar**>(argv), nullptr, flags, nullptr, nullptr, &probe.pid,
+                                  nullptr, nullptr, &probe.error_output, &error)) {
+        probe.failure = std::string("cannot start ") + bubblewrap + ": " + error->message;
+        g_error_free(error);
+    }
+    return probe;
 }
 
 std::string confine_web_process(WebKitWebContext* context, SandboxProbe& probe) {
