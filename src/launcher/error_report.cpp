@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "base/printable_text.h"
+
 namespace {
 
 void append_indented_cause(std::string& out, const std::string& text, bool numbered, std::size_t index) {
@@ -13,7 +15,7 @@ void append_indented_cause(std::string& out, const std::string& text, bool numbe
         out += "    ";
     }
     const char* continuation = numbered ? "\n       " : "\n    ";
-    for (char c : text) {
+    for (char c : escape_control_characters(text, LineBreaks::keep)) {
         if (c == '\n') {
             out += continuation;
         } else {
@@ -38,7 +40,8 @@ std::string trim_trailing_whitespace(std::string text) {
 
 std::string render_error_report(const ChainedError& error, const std::string* rendered_backtrace) {
     std::string out = "Error: ";
-    if (!error.links.empty()) out += error.links.front();
+    // Causes quote the inspector's reply: its control characters are shown, not obeyed.
+    if (!error.links.empty()) out += escape_control_characters(error.links.front(), LineBreaks::keep);
     std::size_t causes = error.links.empty() ? 0 : error.links.size() - 1;
     if (causes > 0) {
         out += "\n\nCaused by:";

@@ -2,15 +2,10 @@
 
 #include "discovery/frontend_url.h"
 #include "discovery/target_selection.h"
+#include "launcher/info_lines.h"
 #include "launcher/launch_options.h"
 #include "base/console.h"
 #include "window/inspector_window.h"
-
-std::string startup_lines(const std::string& ws_target, const std::string& frontend_url) {
-    return "tarnix_inspector: ws target  = " + ws_target + "\n" +
-           "tarnix_inspector: devtools   = " + frontend_url + "\n" +
-           "tarnix_inspector: (frontend is embedded; override with TARNIX_INSPECTOR_FRONTEND)\n";
-}
 
 Result<void> run_startup(const std::vector<std::string>& arguments) {
     Result<LaunchOptions> options = parse_launch_options(arguments);

@@ -7,9 +7,6 @@
 
 #include "base/result.h"
 
-// The three information lines, each ending in "\n".
-std::string startup_lines(const std::string& ws_target, const std::string& frontend_url);
-
 // Returns only in print mode or on failure; with a window, the event loop ends
 // the process itself.
 Result<void> run_startup(const std::vector<std::string>& arguments);

@@ -164,6 +164,36 @@ tarnix_inspector: devtools   = http://devtools.localhost/js_app.html?ws=h:1/√ºn√
 tarnix_inspector: (frontend is embedded; override with TARNIX_INSPECTOR_FRONTEND)
 "
 
+# A hostile inspector's control characters are shown, never obeyed: the
+# address lines stay one line each, the quoted reply keeps only its line breaks.
+fake 'HTTP/1.1 200 OK\r\n\r\n[{"webSocketDebuggerUrl":"ws://h:1/\\u001b]0;TITLE\\u0007\\u001b[31mred\\nx\\u009b2J\\u007f"}]'
+run "control characters in the target" -- --print-url $fake_addr
+expect_status 0
+expect_out 'tarnix_inspector: ws target  = h:1/\u001b]0;TITLE\u0007\u001b[31mred\u000ax\u009b2J\u007f
+tarnix_inspector: devtools   = http://devtools.localhost/js_app.html?ws=h:1/\u001b]0;TITLE\u0007\u001b[31mred\u000ax\u009b2J\u007f&experiments=true&v8only=true
+tarnix_inspector: (frontend is embedded; override with TARNIX_INSPECTOR_FRONTEND)
+'
+[ "$(printf '%s' "$out" | grep devtools)" = 'tarnix_inspector: devtools   = http://devtools.localhost/js_app.html?ws=h:1/\u001b]0;TITLE\u0007\u001b[31mred\u000ax\u009b2J\u007f&experiments=true&v8only=true' ] ||
+    fail "grep devtools cut the address: $out"
+fake 'HTTP/1.1 200 OK\r\n\r\n[\r\n\t{"id": "\\u001b"}\r]\n'
+run "control characters in the quoted body" -- --print-url $fake_addr
+expect_status 1
+expect_err "Error: failed to read inspector targets from http://$fake_addr/json
+
+Caused by:
+    no webSocketDebuggerUrl in inspector /json: ["$'\r'"
+    "$'\t'"{\"id\": \"\\u001b\"}\\u000d]
+    
+"
+fake 'HTTP/1.0 500 \x1b]0;TITLE\x07\x1b[31mred\xc2\x9b\r\n\r\n'
+run "control characters in the status line" -- --print-url $fake_addr
+expect_status 1
+expect_err "Error: failed to read inspector targets from http://$fake_addr/json
+
+Caused by:
+    inspector returned non-200: HTTP/1.0 500 \\u001b]0;TITLE\\u0007\\u001b[31mred\\u009b
+"
+
 if ! $windows; then
     run "argument not Unicode" -- --print-url $'\xff'
     expect_status 1; expect_out ""

@@ -1,0 +1,55 @@
+#include <gtest/gtest.h>
+
+#include "base/printable_text.h"
+#include "launcher/error_report.h"
+#include "launcher/info_lines.h"
+
+namespace {
+
+struct EscapeCase {
+    const char* name;
+    std::string text;
+    LineBreaks line_breaks;
+    std::string expected;
+};
+
+TEST(PrintableText, ControlCharactersBecomeVisible) {
+    const EscapeCase cases[] = {
+        {"terminal title and colour", "h:1/\x1b]0;TITLE\x07\x1b[31mX", LineBreaks::escape,
+         "h:1/\\u001b]0;TITLE\\u0007\\u001b[31mX"},
+        {"line feed on one line", "a\nb", LineBreaks::escape, "a\\u000ab"},
+        {"tab and CR LF on one line", "a\tb\r\nc", LineBreaks::escape, "a\\u0009b\\u000d\\u000ac"},
+        {"NUL and DEL", std::string("a\0b\x7f", 4), LineBreaks::escape, "a\\u0000b\\u007f"},
+        {"C1 controls (CSI, NEL) in UTF-8", "\xc2\x9b" "31m\xc2\x85", LineBreaks::escape, "\\u009b31m\\u0085"},
+        {"first and last C1, next to them printable", "\xc2\x80\xc2\x9f\xc2\xa0\xc2\x7f", LineBreaks::escape,
+         "\\u0080\\u009f\xc2\xa0\xc2\\u007f"},
+        {"line breaks kept where asked", "[\n\t{}\r\n]", LineBreaks::keep, "[\n\t{}\r\n]"},
+        {"a lone CR is not a line break", "a\rb\r", LineBreaks::keep, "a\\u000db\\u000d"},
+        {"escape in a multi-line text", "x\n\x1b[2J", LineBreaks::keep, "x\n\\u001b[2J"},
+        {"non-ASCII and backslashes unchanged", "\xc3\xbc\\u001b\xe2\x80\x94", LineBreaks::escape,
+         "\xc3\xbc\\u001b\xe2\x80\x94"},
+        {"invalid UTF-8 bytes left as they are", "a\xff\x9b", LineBreaks::escape, "a\xff\x9b"},
+        {"empty", "", LineBreaks::keep, ""},
+    };
+    for (const EscapeCase& c : cases) {
+        EXPECT_EQ(escape_control_characters(c.text, c.line_breaks), c.expected) << c.name;
+    }
+}
+
+TEST(PrintableText, AddressLinesStayOneLineEach) {
+    std::string lines = address_lines("h:1/a\nb\x1b", "http://devtools.localhost/js_app.html?ws=h:1/a\nb\x1b");
+    EXPECT_EQ(lines,
+              "tarnix_inspector: ws target  = h:1/a\\u000ab\\u001b\n"
+              "tarnix_inspector: devtools   = http://devtools.localhost/js_app.html?ws=h:1/a\\u000ab\\u001b\n");
+}
+
+TEST(PrintableText, ReportShowsControlsButKeepsTheBodyLines) {
+    ChainedError error{{"failed to read inspector targets from http://h:1/json",
+                        "no webSocketDebuggerUrl in inspector /json: [\r\n\t{}\r]\x1b]0;T\x07\n"},
+                       nullptr};
+    EXPECT_EQ(render_error_report(error),
+              "Error: failed to read inspector targets from http://h:1/json\n\nCaused by:\n"
+              "    no webSocketDebuggerUrl in inspector /json: [\r\n    \t{}\\u000d]\\u001b]0;T\\u0007\n    \n");
+}
+
+}  // namespace
