@@ -16,12 +16,7 @@ source "$here/window_lib.sh"
 command -v xdotool >/dev/null || { echo "FAIL: xdotool is not installed"; exit 1; }
 
 start_node -e 'setInterval(() => {}, 1000)'
-spy_log=$work/spy.log
-node "$here/inspector_spy.js" "$addr" "$spy_log" >"$work/spy.port" &
-pids+=($!)
-wait_for 10 test -s "$work/spy.port" || { echo "FAIL: the spy did not start"; exit 1; }
-addr=127.0.0.1:$(cat "$work/spy.port")
-spy() { node "$here/spy_log.js" "$spy_log" "$@"; }
+start_spy
 
 open_window "debugging by keyboard" LD_PRELOAD="$reply_log_library" TARNIX_TEST_SCHEME_LOG="$work/replies.log"
 attached 1

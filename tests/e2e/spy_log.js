@@ -6,6 +6,14 @@
 //                                          and so did the scope with <var> of description <v>
 //   spy_log.js <log> sent <method>         the front-end sent a request for <method>
 //   spy_log.js <log> closed                both ends of the WebSocket closed
+//   spy_log.js <log> count <method>        prints how many requests for <method> the front-end sent
+//   spy_log.js <log> breakpoint <line> [c] the front-end set a breakpoint by URL at <line> (0-based)
+//                                          with no condition, or with one containing <c>
+//   spy_log.js <log> hit <line>            Debugger.paused reached the front-end with the breakpoint
+//                                          set at <line> among its hitBreakpoints
+//   spy_log.js <log> at <fn> <line>        the last Debugger.paused is in function <fn> at <line>
+//   spy_log.js <log> logged <regex>        node's console call with an argument matching <regex>
+//                                          reached the front-end
 'use strict';
 const fs = require('fs');
 const [file, question, ...args] = process.argv.slice(2);
@@ -18,6 +26,7 @@ try {
 const requests = entries.filter((e) => e.to === 'inspector').map((e) => e.message);
 const toFrontEnd = entries.filter((e) => e.to === 'front-end').map((e) => e.message);
 const answerTo = (id) => toFrontEnd.find((m) => m.id === id);
+const breakpointsAt = (line) => requests.filter((m) => m.method === 'Debugger.setBreakpointByUrl' && m.params.lineNumber === line);
 
 function yes() {
     switch (question) {
@@ -40,6 +49,24 @@ function yes() {
         }
         case 'sent':
             return requests.some((m) => m.method === args[0]);
+        case 'count':
+            console.log(requests.filter((m) => m.method === args[0]).length);
+            return true;
+        case 'breakpoint':
+            return breakpointsAt(Number(args[0])).some((m) =>
+                args[1] === undefined ? !m.params.condition : (m.params.condition || '').includes(args[1]));
+        case 'hit': {
+            const ids = breakpointsAt(Number(args[0])).map((m) => answerTo(m.id)).filter((a) => a && a.result).map((a) => a.result.breakpointId);
+            return toFrontEnd.some((m) => m.method === 'Debugger.paused' && (m.params.hitBreakpoints || []).some((id) => ids.includes(id)));
+        }
+        case 'at': {
+            const paused = toFrontEnd.filter((m) => m.method === 'Debugger.paused').pop();
+            const top = paused && paused.params.callFrames[0];
+            return Boolean(top) && top.functionName === args[0] && top.location.lineNumber === Number(args[1]);
+        }
+        case 'logged':
+            return toFrontEnd.some((m) => m.method === 'Runtime.consoleAPICalled' &&
+                m.params.args.some((a) => new RegExp(args[0]).test(String(a.value ?? a.description))));
         case 'closed':
             return entries.some((e) => e.closed === 'inspector') && entries.some((e) => e.closed === 'front-end');
         default:

@@ -15,7 +15,17 @@ cleanup() {
 }
 trap cleanup EXIT
 
-fail() { echo "FAIL [$current]: $*"; failures=$((failures + 1)); }
+# A failure keeps a screenshot of the screen, named after its case, where the
+# test sets `screenshots` (a folder).
+fail() {
+    echo "FAIL [$current]: $*"
+    failures=$((failures + 1))
+    if [ -n "${screenshots:-}" ]; then
+        mkdir -p "$screenshots"
+        local name; name=$(printf '%s' "$current" | tr -c 'A-Za-z0-9_-' '_')
+        import -window root "$screenshots/$name.png" 2>/dev/null && echo "  screenshot: $screenshots/$name.png"
+    fi
+}
 [ -n "${DISPLAY:-}" ] || { echo "FAIL: no X server (run under xvfb-run)"; exit 1; }
 
 free_port() { node -e "const s=require('net').createServer().listen(0,'127.0.0.1',()=>{console.log(s.address().port);s.close()})"; }
@@ -42,6 +52,18 @@ start_node() {
     ws_target=${ws_url#ws://}
     addr=127.0.0.1:$port
 }
+# start_spy: puts inspector_spy.js between the front-end and the node that
+# start_node started: addr becomes the spy's, spy_log its log, and
+# `spy <question...>` asks spy_log.js about it.
+start_spy() {
+    local e2e; e2e=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+    spy_log=$work/spy.log
+    node "$e2e/inspector_spy.js" "$addr" "$spy_log" >"$work/spy.port" &
+    pids+=($!)
+    wait_for 10 test -s "$work/spy.port" || { echo "FAIL: the spy did not start"; exit 1; }
+    addr=127.0.0.1:$(cat "$work/spy.port")
+}
+spy() { node "$(dirname "${BASH_SOURCE[0]}")/spy_log.js" "$spy_log" "$@"; }
 attached_count() { grep -c '^Debugger attached\.' "$work/node.err"; }
 attached_at_least() { [ "$(attached_count)" -ge "$1" ]; }
 

@@ -15,6 +15,7 @@
 #include "window/gtk/reply_stream.h"
 #include "window/gtk/web_process_sandbox.h"
 #include "window/gtk/web_view_footprint.h"
+#include "window/gtk/webkit_compat.h"
 #include "window/loop_event.h"
 
 namespace {
@@ -208,6 +209,7 @@ extern "C" __attribute__((visibility("default"))) int tarnix_gtk_open(const Tarn
     }
     host.web_view = web_view;
     configure_settings(WEBKIT_WEB_VIEW(web_view));
+    add_webkit_compat(WEBKIT_WEB_VIEW(web_view));
     g_signal_connect(web_view, "create", G_CALLBACK(on_create), nullptr);
     g_signal_connect(web_view, "close", G_CALLBACK(on_page_close), nullptr);
     // The web process starts with the load; the window is built while it does.
