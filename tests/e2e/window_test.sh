@@ -49,6 +49,19 @@ kill -0 "$prog" 2>/dev/null || fail "the program ended when the page closed itse
 [ -n "$window" ] && "$x11_window" find "$title" >/dev/null || fail "the window went with the page"
 close_window
 
+# A page that sets location.href to another origin stays where it is, without
+# a word; a page of its own origin, and a reload, are let through.
+current="navigation stays within the origin"
+node "$(dirname "$0")/navigation_pages.js" "$work/pages.log" >"$work/pages.port" &
+pids+=($!)
+wait_for 10 test -s "$work/pages.port" || fail "the page server did not start"
+open_window "navigation stays within the origin" "TARNIX_INSPECTOR_FRONTEND=http://127.0.0.1:$(cat "$work/pages.port")/start.html?ws={ws}"
+wait_for 20 grep -qx /reloaded "$work/pages.log" ||
+    fail "the page did not go on to /second.html and reload it; requests:"$'\n'"$(cat "$work/pages.log")"
+grep -qx /away.html "$work/pages.log" && fail "the page left its origin for http://localhost:…/away.html"
+[ "$(grep -cx /second.html "$work/pages.log")" = 2 ] || fail "/second.html was not loaded twice (once, then reloaded)"
+close_window
+
 # Where the sandbox cannot start (here: no namespace may be created, as where
 # unprivileged user namespaces are restricted), the web view runs unconfined
 # after one line of warning, and the window works as before.

@@ -12,6 +12,7 @@
 #include "window/gtk/caret_blink.h"
 #include "window/gtk/gpu_render_node.h"
 #include "window/gtk/host_module_abi.h"
+#include "window/gtk/navigation_policy.h"
 #include "window/gtk/reply_stream.h"
 #include "window/gtk/web_process_sandbox.h"
 #include "window/gtk/web_view_footprint.h"
@@ -212,6 +213,7 @@ extern "C" __attribute__((visibility("default"))) int tarnix_gtk_open(const Tarn
     add_webkit_compat(WEBKIT_WEB_VIEW(web_view));
     g_signal_connect(web_view, "create", G_CALLBACK(on_create), nullptr);
     g_signal_connect(web_view, "close", G_CALLBACK(on_page_close), nullptr);
+    keep_navigation_in_origin(WEBKIT_WEB_VIEW(web_view), start_address);
     // The web process starts with the load; the window is built while it does.
     webkit_web_view_load_uri(WEBKIT_WEB_VIEW(web_view), start_address);
 

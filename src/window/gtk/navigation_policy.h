@@ -1,0 +1,12 @@
+// The window shows the front-end it was opened on, and nothing else: the page
+// may go to another address of the same origin as the start address (the
+// embedded front-end's, or an override's), or reload; any other navigation is
+// refused without a word, so a page cannot take the window, under the
+// inspector's title, somewhere else. New windows are refused elsewhere
+// (the web view's "create" signal).
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+// Keeps `web_view` within the origin of `start_address` from its first load on.
+void keep_navigation_in_origin(WebKitWebView* web_view, const char* start_address);
