@@ -17,6 +17,7 @@
 #include "window/gtk/web_process_sandbox.h"
 #include "window/gtk/web_view_footprint.h"
 #include "window/gtk/webkit_compat.h"
+#include "window/gtk/window_icon.h"
 #include "window/loop_event.h"
 
 namespace {
@@ -162,6 +163,7 @@ GtkWidget* make_window(const char* title) {
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_title(GTK_WINDOW(window), title);
     gtk_window_set_default_size(GTK_WINDOW(window), window_width, window_height);
+    set_window_icon(GTK_WINDOW(window));
     g_signal_connect(window, "delete-event", G_CALLBACK(on_delete), nullptr);
     g_signal_connect(window, "configure-event", G_CALLBACK(on_configure), nullptr);
     g_signal_connect(window, "focus-in-event", G_CALLBACK(on_focus), nullptr);
