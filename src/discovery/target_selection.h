@@ -1,15 +1,26 @@
 // From the inspector's target list to the WebSocket target.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "base/result.h"
 
-// The first target's "webSocketDebuggerUrl" with one leading "ws://" or
-// "wss://" removed. Errors carry no outer context.
-Result<std::string> select_ws_target(std::string_view body);
+// Which target is taken: without text the first one; with text the first
+// whose "id", "title", "url" or "webSocketDebuggerUrl" is a string containing
+// it (case-sensitive). Engines with several isolates list one target each.
+using TargetFilter = std::optional<std::string>;
 
-// Fetches the list (retrying until the deadline) and selects the target; every
-// failure gets the context "failed to read inspector targets from http://{}/json".
-Result<std::string> discover_ws_target(std::string_view address);
+// The chosen target's "webSocketDebuggerUrl" with one leading "ws://" or
+// "wss://" removed. Errors carry no outer context. `no_match`, when given, is
+// set to whether the failure is only that no target matched the filter (a
+// list that may still change as the engine starts).
+Result<std::string> select_ws_target(std::string_view body, const TargetFilter& filter = std::nullopt,
+                                     bool* no_match = nullptr);
+
+// Fetches the list (retrying until the deadline) and selects the target; with
+// a filter that nothing matches yet, the list is fetched again until the
+// deadline too. Every failure gets the context
+// "failed to read inspector targets from http://{}/json".
+Result<std::string> discover_ws_target(std::string_view address, const TargetFilter& filter = std::nullopt);

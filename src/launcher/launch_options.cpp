@@ -2,6 +2,12 @@
 
 #include "base/utf8.h"
 
+namespace {
+
+constexpr std::string_view target_option_prefix = "--target=";
+
+}  // namespace
+
 Result<LaunchOptions> parse_launch_options(const std::vector<std::string>& arguments) {
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         if (!is_valid_utf8(arguments[i])) {
@@ -14,6 +20,10 @@ Result<LaunchOptions> parse_launch_options(const std::vector<std::string>& argum
     for (const std::string& argument : arguments) {
         if (argument == "--print-url") {
             options.print_url = true;
+        } else if (argument == "--follow") {
+            options.follow = true;
+        } else if (argument.starts_with(target_option_prefix)) {
+            options.target_filter = argument.substr(target_option_prefix.size());
         } else if (argument.starts_with("--")) {
             continue;
         } else if (!have_address) {

@@ -1,6 +1,7 @@
-// The command line: `tarnix_inspector [--print-url] <inspector-http-addr>`.
+// The command line: `tarnix_inspector [--print-url] [--follow] [--target=TEXT] <inspector-http-addr>`.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,8 @@ inline constexpr const char* usage_text =
 
 struct LaunchOptions {
     bool print_url = false;          // "--print-url" given anywhere
+    bool follow = false;             // "--follow" given anywhere: the window re-attaches to new targets
+    std::optional<std::string> target_filter;  // TEXT of the last "--target=TEXT"
     std::string inspector_address;   // first argument not starting with "--", exactly as typed
 };
 

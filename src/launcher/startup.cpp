@@ -4,6 +4,8 @@
 #include "discovery/target_selection.h"
 #include "launcher/info_lines.h"
 #include "launcher/launch_options.h"
+#include "launcher/target_follower.h"
+#include "base/environment.h"
 #include "base/console.h"
 #include "window/inspector_window.h"
 
@@ -11,15 +13,21 @@ Result<void> run_startup(const std::vector<std::string>& arguments) {
     Result<LaunchOptions> options = parse_launch_options(arguments);
     if (!options) return std::move(options).error();
 
-    Result<std::string> ws_target = discover_ws_target(options.value().inspector_address);
+    const LaunchOptions& launch = options.value();
+    Result<std::string> ws_target = discover_ws_target(launch.inspector_address, launch.target_filter);
     if (!ws_target) return std::move(ws_target).error();
 
-    std::string frontend_url = build_frontend_url(ws_target.value());
+    const std::optional<std::string> frontend_override = environment_variable(frontend_override_variable);
+    std::string frontend_url = frontend_url_for(ws_target.value(), frontend_override);
     write_stdout(startup_lines(ws_target.value(), frontend_url));
 
-    if (options.value().print_url) return Ok{};
+    if (launch.print_url) return Ok{};
 
     Result<InspectorUi> ui = open_inspector_window(frontend_url);
     if (!ui) return std::move(ui).error();
+    if (launch.follow) {
+        start_target_follower(FollowSetup{launch.inspector_address, launch.target_filter, ws_target.value(),
+                                          frontend_override, ui.value()});
+    }
     run_inspector_event_loop(std::move(ui).value());  // does not return
 }

@@ -49,6 +49,36 @@ TEST(LaunchOptions, ArgumentGrammar) {
     }
 }
 
+TEST(LaunchOptions, FollowAndTarget) {
+    struct Case {
+        std::vector<std::string> arguments;
+        bool follow;
+        std::optional<std::string> target;
+        const char* address;
+    };
+    const Case cases[] = {
+        {{"h:1"}, false, std::nullopt, "h:1"},
+        {{"--follow", "h:1"}, true, std::nullopt, "h:1"},
+        {{"h:1", "--follow"}, true, std::nullopt, "h:1"},
+        {{"--Follow", "--follow=1", "h:1"}, false, std::nullopt, "h:1"},
+        {{"--target=worker", "h:1"}, false, "worker", "h:1"},
+        {{"h:1", "--target=a b=c"}, false, "a b=c", "h:1"},
+        {{"--target=", "h:1"}, false, "", "h:1"},
+        {{"--target=first", "--target=second", "h:1"}, false, "second", "h:1"},
+        {{"--target", "h:1"}, false, std::nullopt, "h:1"},
+        {{"--target", "worker", "h:1"}, false, std::nullopt, "worker"},
+        {{"--print-url", "--follow", "--target=x", "h:1"}, true, "x", "h:1"},
+    };
+    for (const Case& c : cases) {
+        Result<LaunchOptions> parsed = parse_launch_options(c.arguments);
+        ASSERT_TRUE(parsed.ok()) << describe(c.arguments);
+        EXPECT_EQ(parsed.value().follow, c.follow) << describe(c.arguments);
+        EXPECT_EQ(parsed.value().target_filter, c.target) << describe(c.arguments);
+        EXPECT_EQ(parsed.value().inspector_address, c.address) << describe(c.arguments);
+    }
+    EXPECT_FALSE(parse_launch_options({"--follow", "--target=x"}).ok());
+}
+
 TEST(LaunchOptions, RefusesArgumentThatIsNotUnicode) {
     // "\xED\xA0\x80" is how an unpaired UTF-16 surrogate arrives from Windows.
     for (const std::string& bad : {std::string("\xED\xA0\x80"), std::string("ab\xFF"), std::string("\xC0\xAF")}) {

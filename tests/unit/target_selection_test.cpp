@@ -77,4 +77,67 @@ TEST(TargetSelection, InvalidJsonWrapsReaderError) {
         << refused.error().links[1];
 }
 
+// Three targets as an engine with workers lists them.
+constexpr const char* three_targets = R"([
+ {"id":"a1","title":"main.js","url":"file:///app/main.js","webSocketDebuggerUrl":"ws://h:1/a1"},
+ {"id":"b2","title":"worker: resize","url":"file:///app/resize.js","webSocketDebuggerUrl":"ws://h:1/b2"},
+ {"id":"c3","title":"worker: Upload","url":"file:///app/upload.js","webSocketDebuggerUrl":"ws://h:1/c3"}
+])";
+
+TEST(TargetSelection, FilterTakesFirstTargetContainingText) {
+    struct Case {
+        const char* name;
+        const char* body;
+        const char* filter;
+        const char* target;
+    };
+    const Case cases[] = {
+        {"by id", three_targets, "c3", "h:1/c3"},
+        {"by title, first of several", three_targets, "worker", "h:1/b2"},
+        {"by url", three_targets, "upload.js", "h:1/c3"},
+        {"by WebSocket address", three_targets, "h:1/b", "h:1/b2"},
+        {"contained anywhere", three_targets, "main", "h:1/a1"},
+        {"empty text: the first", three_targets, "", "h:1/a1"},
+        {"other members are not searched",
+         R"([{"description":"zz","type":"zz","webSocketDebuggerUrl":"ws://h:1/a"},{"id":"zz","webSocketDebuggerUrl":"ws://h:1/b"}])",
+         "zz", "h:1/b"},
+        {"a member that is no string does not match",
+         R"([{"id":7,"webSocketDebuggerUrl":"ws://h:1/a"},{"id":"7","webSocketDebuggerUrl":"ws://h:1/b"}])", "7",
+         "h:1/b"},
+    };
+    for (const Case& c : cases) {
+        bool no_match = true;
+        Result<std::string> target = select_ws_target(c.body, std::string(c.filter), &no_match);
+        ASSERT_TRUE(target.ok()) << c.name << ": " << target.error().links[0];
+        EXPECT_EQ(target.value(), c.target) << c.name;
+        EXPECT_FALSE(no_match) << c.name;
+    }
+}
+
+TEST(TargetSelection, FilterWithoutMatch) {
+    struct Case {
+        const char* body;
+        const char* filter;
+        bool no_match;      // nothing matched (retried at start)
+        const char* error;  // the text before the body
+    };
+    const Case cases[] = {
+        {three_targets, "Resize", true, "no target matching \"Resize\" in inspector /json: "},
+        {three_targets, "description", true, "no target matching \"description\" in inspector /json: "},
+        {"[]", "x", true, "no target matching \"x\" in inspector /json: "},
+        {R"([{"id":"x"}])", "x", false, "no webSocketDebuggerUrl in inspector /json: "},
+        {R"({"id":"x","webSocketDebuggerUrl":"ws://h:1/x"})", "x", false, "no webSocketDebuggerUrl in inspector /json: "},
+    };
+    for (const Case& c : cases) {
+        bool no_match = !c.no_match;
+        Result<std::string> target = select_ws_target(c.body, std::string(c.filter), &no_match);
+        ASSERT_FALSE(target.ok()) << c.filter;
+        EXPECT_EQ(target.error().links, std::vector<std::string>{c.error + std::string(c.body)}) << c.filter;
+        EXPECT_EQ(no_match, c.no_match) << c.filter;
+    }
+    bool no_match = true;
+    EXPECT_FALSE(select_ws_target("[", std::string("x"), &no_match).ok());
+    EXPECT_FALSE(no_match);
+}
+
 }  // namespace

@@ -228,3 +228,17 @@ extern "C" __attribute__((visibility("default"))) int tarnix_gtk_open(const Tarn
 }
 
 extern "C" __attribute__((visibility("default"))) void tarnix_gtk_iterate() { gtk_main_iteration_do(TRUE); }
+
+namespace {
+
+gboolean load_handed_over_address(gpointer start_address) {
+    if (host.web_view) webkit_web_view_load_uri(WEBKIT_WEB_VIEW(host.web_view), static_cast<const char*>(start_address));
+    return G_SOURCE_REMOVE;
+}
+
+}  // namespace
+
+// Adding a source wakes the main loop from any thread.
+extern "C" __attribute__((visibility("default"))) void tarnix_gtk_navigate(const char* start_address) {
+    g_idle_add_full(G_PRIORITY_DEFAULT, load_handed_over_address, g_strdup(start_address), g_free);
+}

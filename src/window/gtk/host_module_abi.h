@@ -51,6 +51,10 @@ typedef int (*TarnixGtkOpen)(const TarnixGtkCallbacks* callbacks, const char* ti
 // Waits for the next batch of events (no timer, no polling) and dispatches it.
 typedef void (*TarnixGtkIterate)(void);
 
+// Callable from any thread: copies `start_address` and has the main loop send
+// the web view there (the window stays as it is when the page is gone).
+typedef void (*TarnixGtkNavigate)(const char* start_address);
+
 }  // extern "C"
 
 inline constexpr const char* tarnix_gtk_module_file = "tarnix_window_gtk.so";
@@ -58,3 +62,4 @@ inline constexpr const char* tarnix_gtk_module_file = "tarnix_window_gtk.so";
 inline constexpr const char* tarnix_gtk_installed_folder = "lib/tarnix_inspector";
 inline constexpr const char* tarnix_gtk_open_symbol = "tarnix_gtk_open";
 inline constexpr const char* tarnix_gtk_iterate_symbol = "tarnix_gtk_iterate";
+inline constexpr const char* tarnix_gtk_navigate_symbol = "tarnix_gtk_navigate";

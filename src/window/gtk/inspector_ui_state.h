@@ -13,6 +13,7 @@ struct InspectorUiState {
     // once the dispatch has returned, never unwound through GTK's frames.
     std::exception_ptr held_failure;
     TarnixGtkIterate iterate = nullptr;  // from the module, once it is open
+    TarnixGtkNavigate navigate = nullptr;  // likewise; set before any other thread sees the state
 };
 
 // Callbacks over `state` for the module. Each catches whatever it raises and

@@ -51,8 +51,12 @@ Result<InspectorUi> open_inspector_window(const std::string& frontend_url) {
     auto iterate = reinterpret_cast<TarnixGtkIterate>(::dlsym(module, tarnix_gtk_iterate_symbol));
     if (!iterate) return wrap_error(error_from_message(last_dl_error()), window_failure);
 
+    auto navigate = reinterpret_cast<TarnixGtkNavigate>(::dlsym(module, tarnix_gtk_navigate_symbol));
+    if (!navigate) return wrap_error(error_from_message(last_dl_error()), window_failure);
+
     auto state = std::make_shared<InspectorUiState>();
     state->iterate = iterate;
+    state->navigate = navigate;
     const TarnixGtkCallbacks callbacks = gtk_host_callbacks(*state);
     const std::string start_address = scheme_form_start_address(frontend_url);
     const std::string title(inspector_window_title);
@@ -69,6 +73,10 @@ Result<InspectorUi> open_inspector_window(const std::string& frontend_url) {
         default:
             internal_failure("the window module reports one of its known outcomes");
     }
+}
+
+void request_navigation(const InspectorUi& ui, const std::string& frontend_url) {
+    if (ui.state && ui.state->navigate) ui.state->navigate(scheme_form_start_address(frontend_url).c_str());
 }
 
 void run_inspector_event_loop(InspectorUi ui) {

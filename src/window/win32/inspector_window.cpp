@@ -3,6 +3,7 @@
 #include "window/inspector_window.h"
 
 #include "window/start_address.h"
+#include "window/win32/followed_navigation.h"
 #include "window/win32/webview2_host.h"
 #include "window/win32/window_shell.h"
 
@@ -27,6 +28,10 @@ Result<InspectorUi> open_inspector_window(const std::string& frontend_url) {
     }
     state->web_view = web_view.value();
     return InspectorUi{std::move(state)};
+}
+
+void request_navigation(const InspectorUi& ui, const std::string& frontend_url) {
+    if (ui.state) post_navigation_request(ui.state->shell.window, frontend_url);
 }
 
 void run_inspector_event_loop(InspectorUi ui) {

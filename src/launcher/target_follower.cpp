@@ -1,0 +1,64 @@
+#include "launcher/target_follower.h"
+
+#include <chrono>
+#include <exception>
+#include <thread>
+
+#include "base/console.h"
+#include "base/internal_failure.h"
+#include "base/thread.h"
+#include "discovery/frontend_url.h"
+#include "discovery/target_list_client.h"
+#include "launcher/follow_decision.h"
+#include "launcher/info_lines.h"
+#include "platform/clock.h"
+
+namespace {
+
+// Often enough that a restarted script is attached again before the user looks
+// back at the window; one small local request each time.
+constexpr std::chrono::milliseconds poll_period{250};
+// A peer that accepts and says nothing costs one poll this long, no more.
+constexpr std::chrono::milliseconds poll_receive_timeout{1000};
+
+// One attempt, no retries: whatever goes wrong means the inspector is away.
+std::optional<std::string> poll_ws_target(std::string_view address, const TargetFilter& filter) {
+    Result<std::string> body = try_fetch_target_list(address, "/json", poll_receive_timeout);
+    if (!body) return std::nullopt;
+    Result<std::string> target = select_ws_target(body.value(), filter);
+    if (!target) return std::nullopt;
+    return std::move(target).value();
+}
+
+[[noreturn]] void follow(const FollowSetup& setup) {
+    FollowState state{setup.shown_ws_target, false};
+    MonotonicTime next = monotonic_now();
+    for (;;) {
+        // Polls start on a fixed beat; one that overran starts the next at once.
+        next += poll_period;
+        const MonotonicTime now = monotonic_now();
+        if (next > now) {
+            sleep_for(std::chrono::ceil<std::chrono::milliseconds>(next - now));
+        } else {
+            next = now;
+        }
+        if (!follow_poll(state, poll_ws_target(setup.inspector_address, setup.filter))) continue;
+        const std::string frontend_url = frontend_url_for(state.shown, setup.frontend_override);
+        write_stdout(address_lines(state.shown, frontend_url));
+        request_navigation(setup.ui, frontend_url);
+    }
+}
+
+}  // namespace
+
+void start_target_follower(FollowSetup setup) {
+    std::thread([setup = std::move(setup)] {
+        set_current_thread_name("follow");
+        try {
+            follow(setup);
+        } catch (const InternalFailure&) {
+            // The notice is written; the process ends as the entry would end it.
+            std::_Exit(101);
+        }
+    }).detach();
+}
