@@ -1,23 +1,27 @@
 // A spy between the front-end and a real V8 inspector, for the window tests:
-//   node inspector_spy.js <inspector host:port> <log file>
+//   node inspector_spy.js <inspector host:port> <log file> [mode file]
 // Prints its own port once it listens. GET /json answers with the inspector's
-// own target list, its WebSocket addresses pointing here; a WebSocket upgrade
+// own target list, its WebSocket addresses pointing here (502 while the
+// inspector is away); a WebSocket upgrade
 // is passed on to the inspector and both directions byte for byte, and every
-// text message is logged as one JSON line: {"to":"inspector"|"front-end","message":...}.
+// text message is logged as one JSON line: {"to":"inspector"|"front-end","message":...,
+// "target":<the WebSocket's path>}.
 // The end of either side is logged as {"closed":"inspector"|"front-end"} and
-// ends the other. Each line also says when ("at": milliseconds since the
+// ends the other. The mode file, read at each HTTP request, plays a broken
+// inspector: "garbage" answers 200 with a body that is no JSON, "silent"
+// accepts and never answers; each such request is logged as {"http":<mode>}. Each line also says when ("at": milliseconds since the
 // epoch, fractional), so a benchmark can time the front-end's first requests.
 'use strict';
 const fs = require('fs');
 const http = require('http');
 const net = require('net');
 
-const [inspector, logFile] = process.argv.slice(2);
+const [inspector, logFile, modeFile] = process.argv.slice(2);
 const [inspectorHost, inspectorPort] = inspector.split(':');
 const log = (entry) => fs.appendFileSync(logFile, JSON.stringify({ ...entry, at: performance.timeOrigin + performance.now() }) + '\n');
 
 // Reads WebSocket frames from one direction's bytes and logs each whole text message.
-function frameReader(to) {
+function frameReader(to, target) {
     let buffer = Buffer.alloc(0);
     let fragments = [];
     return (chunk) => {
@@ -51,7 +55,7 @@ function frameReader(to) {
                     fragments = [];
                     let message;
                     try { message = JSON.parse(text); } catch { message = text; }
-                    log({ to, message });
+                    log({ to, message, target });
                 }
             }
         }
@@ -73,7 +77,18 @@ function afterHeader(onBody) {
     };
 }
 
+const mode = () => { try { return fs.readFileSync(modeFile, 'utf8').trim(); } catch { return ''; } };
+
 const server = http.createServer((request, response) => {
+    const playing = modeFile ? mode() : '';
+    if (playing === 'garbage' || playing === 'silent') {
+        log({ http: playing });
+        if (playing === 'garbage') {
+            response.writeHead(200, { 'Content-Type': 'application/json; charset=UTF-8', Connection: 'close' });
+            response.end('<html>not a target list</html>');
+        }
+        return;
+    }
     http.get({ host: inspectorHost, port: inspectorPort, path: request.url }, (reply) => {
         const chunks = [];
         reply.on('data', (chunk) => chunks.push(chunk));
@@ -100,8 +115,8 @@ server.on('upgrade', (request, frontEnd, head) => {
         upstream.write(lines + '\r\n');
         if (head.length) { upstream.write(head); toInspector(head); }
     });
-    const toInspector = frameReader('inspector');
-    const toFrontEnd = afterHeader(frameReader('front-end'));
+    const toInspector = frameReader('inspector', request.url);
+    const toFrontEnd = afterHeader(frameReader('front-end', request.url));
     frontEnd.on('data', (chunk) => { upstream.write(chunk); toInspector(chunk); });
     upstream.on('data', (chunk) => { frontEnd.write(chunk); toFrontEnd(chunk); });
     const ended = (side, other) => () => { log({ closed: side }); other.destroy(); };

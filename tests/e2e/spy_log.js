@@ -5,6 +5,9 @@
 //   spy_log.js <log> paused <fn> <var> <v> Debugger.paused in function <fn> reached the front-end,
 //                                          and so did the scope with <var> of description <v>
 //   spy_log.js <log> sent <method>         the front-end sent a request for <method>
+//   spy_log.js <log> sent_to <target> <method>  ... on the WebSocket of path "/<target>"
+//   spy_log.js <log> paused_on <target> <fn>    Debugger.paused in <fn> reached the front-end from that target
+//   spy_log.js <log> http <mode>           a request was answered in the broken way <mode>
 //   spy_log.js <log> closed                both ends of the WebSocket closed
 //   spy_log.js <log> count <method>        prints how many requests for <method> the front-end sent
 //   spy_log.js <log> breakpoint <line> [c] the front-end set a breakpoint by URL at <line> (0-based)
@@ -67,6 +70,13 @@ function yes() {
         case 'logged':
             return toFrontEnd.some((m) => m.method === 'Runtime.consoleAPICalled' &&
                 m.params.args.some((a) => new RegExp(args[0]).test(String(a.value ?? a.description))));
+        case 'sent_to':
+            return entries.some((e) => e.to === 'inspector' && e.target === `/${args[0]}` && e.message.method === args[1]);
+        case 'paused_on':
+            return entries.some((e) => e.to === 'front-end' && e.target === `/${args[0]}` && e.message.method === 'Debugger.paused' &&
+                e.message.params.callFrames[0].functionName === args[1]);
+        case 'http':
+            return entries.some((e) => e.http === args[0]);
         case 'closed':
             return entries.some((e) => e.closed === 'inspector') && entries.some((e) => e.closed === 'front-end');
         default:

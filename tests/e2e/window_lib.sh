@@ -74,10 +74,11 @@ console_lines() {
         "tarnix_inspector: (frontend is embedded; override with TARNIX_INSPECTOR_FRONTEND)"
 }
 
-# open_window <name> [VAR=value...]: starts "$program" "$addr"; sets prog, window.
+# open_window <name> [VAR=value...]: starts "$program" "${program_options[@]}" "$addr"; sets prog, window.
+program_options=()
 open_window() {
     current=$1; shift
-    env "$@" "$program" "$addr" >"$work/out" 2>"$work/err" </dev/null &
+    env "$@" "$program" "${program_options[@]}" "$addr" >"$work/out" 2>"$work/err" </dev/null &
     prog=$!
     pids+=($prog)
     window=""

@@ -1,0 +1,108 @@
+#!/usr/bin/env bash
+# --follow in the real window (run under xvfb-run): a real `node --inspect` on
+# a script file is killed and started again on the same port, behind the spy
+# of the debugging test (which stays on its port, as a restarted script's
+# inspector does). Each new target gets the two address lines on stdout and
+# the front-end's Debugger.enable on its own WebSocket; the window is never
+# closed. Then the inspector away for 10 s, a /json that answers garbage
+# while the script restarts, and a peer that accepts and never answers, with
+# the close request arriving during that poll.
+#   follow_test.sh <program> <x11_window helper> [X server log]
+set -uo pipefail
+program=$1
+x11_window=$2
+xvfb_log=${3:-}
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/window_lib.sh"
+
+# The debuggee: pauses itself once PAUSE_HERE is set (a restarted script the
+# user changed), which shows the new target is debugged, not only attached.
+cat >"$work/app.js" <<'SCRIPT'
+setInterval(function tick() {
+    if (process.env.PAUSE_HERE) { const answer = 6 * 7; debugger; }
+}, 300);
+SCRIPT
+node_port=$(free_port)
+# start_debuggee [VAR=value...]: node on node_port; sets node_pid and target (its id).
+start_debuggee() {
+    env "$@" node --inspect=127.0.0.1:$node_port "$work/app.js" >/dev/null 2>>"$work/node.err" &
+    node_pid=$!
+    pids+=($node_pid)
+    wait_for 10 curl -sf "http://127.0.0.1:$node_port/json" -o "$work/json" || { fail "node did not start"; return 1; }
+    target=$(node -e 'console.log(JSON.parse(require("fs").readFileSync(process.argv[1]))[0].id)' "$work/json")
+}
+stop_debuggee() { kill "$node_pid"; wait_for 10 gone "$node_pid" || fail "node did not end"; }
+
+spy_log=$work/spy.log
+mode=$work/mode
+start_debuggee
+node "$here/inspector_spy.js" "127.0.0.1:$node_port" "$spy_log" "$mode" >"$work/spy.port" &
+pids+=($!)
+wait_for 10 test -s "$work/spy.port" || { echo "FAIL: the spy did not start"; exit 1; }
+addr=127.0.0.1:$(cat "$work/spy.port")
+spy() { node "$here/spy_log.js" "$spy_log" "$@"; }
+
+# The lines for a target, as the spy publishes it.
+lines_of() {
+    printf '%s\n' "tarnix_inspector: ws target  = $addr/$1" \
+        "tarnix_inspector: devtools   = http://devtools.localhost/js_app.html?ws=$addr/$1&experiments=true&v8only=true"
+}
+printed() { grep -qxF -f <(lines_of "$1") "$work/out" && [ "$(grep -cxF -f <(lines_of "$1") "$work/out")" -ge 2 ]; }
+enabled() { spy sent_to "$1" Debugger.enable; }
+same_window() {
+    [ -n "$window" ] && [ "$("$x11_window" find "$title")" = "$window" ] || fail "the window is not the one first opened"
+    gone "$prog" && fail "the program ended"
+}
+
+program_options=(--follow)
+open_window "first target"
+first=$target
+wait_for 60 enabled "$first" || fail "no Debugger.enable on the first target"
+[ "$(head -n 2 "$work/out")" = "$(lines_of "$first")" ] || fail "stdout: $(cat "$work/out")"
+
+current="restart: a new target on the same port"
+stop_debuggee
+start_debuggee PAUSE_HERE=1
+second=$target
+[ "$second" != "$first" ] || fail "node kept its target id"
+wait_for 60 enabled "$second" || fail "no Debugger.enable on the new target"
+wait_for 30 spy paused_on "$second" tick || fail "the restarted script's debugger statement did not pause in the window"
+printed "$second" || fail "stdout has no lines for the new target:"$'\n'"$(cat "$work/out")"
+same_window
+
+current="inspector away for 10 s"
+stop_debuggee
+before=$(cat "$work/out")
+sleep 10  # the time away, not a wait for something
+[ "$(cat "$work/out")" = "$before" ] || fail "printed while the inspector was away:"$'\n'"$(cat "$work/out")"
+same_window
+start_debuggee
+third=$target
+wait_for 60 enabled "$third" || fail "no Debugger.enable after the inspector came back"
+printed "$third" || fail "stdout has no lines for the target after the time away"
+same_window
+
+current="garbage /json while the script restarts"
+echo garbage >"$mode"
+wait_for 10 spy http garbage || fail "the program asked for /json no more"
+stop_debuggee
+start_debuggee
+fourth=$target
+before=$(cat "$work/out")
+# Polls keep seeing garbage: nothing printed, nothing navigated.
+count=$(grep -c '"http":"garbage"' "$spy_log")
+wait_for 10 eval '[ "$(grep -c "\"http\":\"garbage\"" "$spy_log")" -ge $((count + 4)) ]' || fail "polls stopped during garbage"
+[ "$(cat "$work/out")" = "$before" ] || fail "printed while /json answered garbage"
+enabled "$fourth" && fail "attached while /json answered garbage"
+same_window
+: >"$mode"
+wait_for 60 enabled "$fourth" || fail "no Debugger.enable once /json answered again"
+printed "$fourth" || fail "stdout has no lines for the target after the garbage"
+
+current="close while a poll waits on a silent peer"
+echo silent >"$mode"
+wait_for 10 spy http silent || fail "no poll reached the silent peer"
+same_window
+close_window
+
+finish "follow: all passed ($(grep -c 'ws target' "$work/out") targets printed)" "$xvfb_log"
