@@ -114,6 +114,7 @@ const Script& script() {
             if (word == "fail_once") s.fail_once = true;
             if (word == "close=sent") s.close_sent = true;
             if (word == "no_page") s.page = false;
+            if (word.rfind("follow=", 0) == 0) s.close_file = wide(word.substr(7));
             if (word.rfind("fail=", 0) == 0) {
                 const std::size_t colon = word.find(':');
                 s.fail_step = word.substr(5, colon - 5);

@@ -451,10 +451,28 @@ void request_close(HWND top) {
     }
 }
 
+// The program following its debuggee navigates again from a thread of its
+// own: the runtime must see every Navigate on the window's thread.
+void follow_navigations(HWND top) {
+    check(GetWindowThreadProcessId(top, nullptr) == GetCurrentThreadId(), "Navigate is called on the window's thread");
+    static bool waiting = false;
+    if (waiting) return;
+    waiting = true;
+    std::thread([top] {
+        while (GetFileAttributesW(script().close_file.c_str()) == INVALID_FILE_ATTRIBUTES) Sleep(50);
+        record("close request posted from another thread");
+        PostMessageW(top, WM_CLOSE, 0, 0);
+    }).detach();
+}
+
 }  // namespace
 
 void start_page() {
     HWND top = GetAncestor(browser().host, GA_ROOT);
+    if (!script().close_file.empty()) {
+        follow_navigations(top);
+        return;
+    }
     if (!script().page) {
         post_step([top] { request_close(top); });
         return;

@@ -49,6 +49,9 @@ struct Script {
     bool fail_once = false;       // "fail_once": the environment call fails only the first time
     bool close_sent = false;      // "close=sent": from another thread, inside the wait
     bool page = true;             // "no_page": no page events, only the close request
+    // "follow=<file>": no page events; every Navigate stays, and once <file>
+    // exists the close request is posted from another thread.
+    std::wstring close_file;
 };
 const Script& script();
 HRESULT scripted_failure(const char* step);  // the scripted result of `step`, else S_OK

@@ -263,5 +263,72 @@ expect_status 1
 expect_line 'WebView2Loader.dll CreateCoreWebView2EnvironmentWithOptions null ""'
 [[ $err == *'HRESULT(0x80004001)'* ]] || fail "stderr: $err"
 
+# ---- --follow: the debuggee restarts on the same port, and the window's
+# thread navigates the web view to the new target; then a close while a poll
+# waits on a peer that never answers.
+install 120.0.2210.91
+wait_for() { local tenths=$(($1 * 10)); shift; for _ in $(seq "$tenths"); do "$@" && return 0; sleep 0.1; done; return 1; }
+logged() { grep -qxF -- "$1" "$scratch/log" 2>/dev/null; }
+# start_debuggee <port>: a real node; sets node_pid and ws_target.
+start_debuggee() {
+    node --inspect=127.0.0.1:$1 -e 'setInterval(() => {}, 1000)' 2>/dev/null &
+    node_pid=$!
+    pids+=($node_pid)
+    wait_for 10 curl -sf "http://127.0.0.1:$1/json" -o "$scratch/json" || fail "node did not start"
+    ws_target=$(node -e 'console.log(JSON.parse(require("fs").readFileSync(process.argv[1]))[0].webSocketDebuggerUrl.slice(5))' "$scratch/json")
+}
+address_of() { printf 'http://devtools.localhost/js_app.html?ws=%s&experiments=true&v8only=true' "$1"; }
+# start_following <name> <address>: the program with --follow in the background; sets follow_pid.
+start_following() {
+    current=$1
+    rm -f "$scratch/log" "$scratch/out" "$scratch/err" "$scratch/close" "$scratch/status"
+    (cd "$scratch" && TARNIX_STANDIN_LOG=$(windows_path "$scratch/log") \
+        TARNIX_STANDIN_SCRIPT="follow=$(windows_path "$scratch/close")" TARNIX_STANDIN_ASSETS=$(windows_path "$assets") \
+        timeout 120 "$tarnix_wine" "$program" --follow "$2" >"$scratch/out" 2>"$scratch/err" </dev/null
+        echo $? >"$scratch/status") &
+    follow_pid=$!
+}
+# close_following: the close request, then the end with status 0.
+close_following() {
+    touch "$scratch/close"
+    wait_for 30 test -s "$scratch/status" || fail "still running 30 s after the close request"
+    wait "$follow_pid"
+    status=$(cat "$scratch/status" 2>/dev/null)
+    err=$(cat "$scratch/err")
+    log=$(cat "$scratch/log" 2>/dev/null)
+    expect_status 0; expect_err ""
+    expect_no_failed_check
+}
+
+follow_port=$(node -e "const s=require('net').createServer().listen(0,'127.0.0.1',()=>{console.log(s.address().port);s.close()})")
+start_debuggee "$follow_port"
+first_target=$ws_target
+start_following "follow: a restart" "127.0.0.1:$follow_port"
+wait_for 90 logged "webview.Navigate \"$(address_of "$first_target")\"" || fail "no first Navigate"
+kill "$node_pid"; wait "$node_pid" 2>/dev/null
+start_debuggee "$follow_port"
+second_target=$ws_target
+[ "$second_target" != "$first_target" ] || fail "node kept its target"
+wait_for 30 logged "webview.Navigate \"$(address_of "$second_target")\"" || fail "no Navigate to the new target"
+close_following
+expect_count 2 "check ok: Navigate is called on the window's thread"
+expected_out="tarnix_inspector: ws target  = $first_target
+tarnix_inspector: devtools   = $(address_of "$first_target")
+tarnix_inspector: (frontend is embedded; override with TARNIX_INSPECTOR_FRONTEND)
+tarnix_inspector: ws target  = $second_target
+tarnix_inspector: devtools   = $(address_of "$second_target")"
+[ "$(cat "$scratch/out")" = "$expected_out" ] || fail "stdout:"$'\n'"$(cat "$scratch/out")"
+
+spy_log=$scratch/spy.log
+node "$repo/tests/e2e/inspector_spy.js" "127.0.0.1:$follow_port" "$spy_log" "$scratch/mode" >"$scratch/spy.port" &
+pids+=($!)
+wait_for 10 test -s "$scratch/spy.port" || fail "the spy did not start"
+start_following "follow: close while a poll waits on a silent peer" "127.0.0.1:$(cat "$scratch/spy.port")"
+wait_for 90 grep -qs '^webview.Navigate ' "$scratch/log" || fail "no first Navigate"
+echo silent >"$scratch/mode"
+wait_for 10 grep -qsF '"http":"silent"' "$spy_log" || fail "no poll reached the silent peer"
+close_following
+expect_count 1 "check ok: Navigate is called on the window's thread"
+
 if [ $failures -ne 0 ]; then echo "$failures failure(s)"; exit 1; fi
 echo "all stand-in runtime cases passed"
