@@ -93,13 +93,26 @@ huge_addr=$fake_addr
     printf '%s' "$err" >"$slow_dir/huge.err"; printf '%s' "$elapsed" >"$slow_dir/huge.elapsed"
 ) &
 slow3=$!
+# Three targets, as an engine with workers lists them; --target picks one.
+targets='[{"id":"m1","title":"main.js","url":"file:///app/main.js","webSocketDebuggerUrl":"ws://h:1/m1"},
+{"id":"w1","title":"worker: resize","url":"file:///app/resize.js","webSocketDebuggerUrl":"ws://h:1/w1"},
+{"id":"u1","title":"worker: upload","url":"file:///app/upload.js","webSocketDebuggerUrl":"ws://h:1/u1"}]'
+fake "HTTP/1.0 200 OK\r\nContent-Type: application/json\r\n\r\n$targets"
+targets_addr=$fake_addr
+(
+    run "--target without a match" -- --print-url --target=Upload $targets_addr
+    printf '%s' "$status" >"$slow_dir/nomatch.status"; printf '%s' "$out" >"$slow_dir/nomatch.out"
+    printf '%s' "$err" >"$slow_dir/nomatch.err"; printf '%s' "$elapsed" >"$slow_dir/nomatch.elapsed"
+) &
+slow4=$!
 
 for args in "" "--print-url" "--print-url --verbose --"; do
     run "usage: [$args]" -- $args
     expect_status 1; expect_out ""; expect_err "Error: $usage"$'\n'
 done
 
-for args in "--print-url $addr" "$addr --print-url" "--verbose --PRINT-URL --print-url=1 $addr --print-url extra"; do
+for args in "--print-url $addr" "$addr --print-url" "--verbose --PRINT-URL --print-url=1 $addr --print-url extra" \
+    "--print-url --follow $addr" "--follow --print-url --target=$ws_target $addr"; do
     run "print mode: [$args]" -- $args
     expect_status 0; expect_out "$lines"; expect_err ""
 done
@@ -134,6 +147,29 @@ run "backtrace: error setting 0 wins" TARNIX_ERROR_BACKTRACE=0 TARNIX_BACKTRACE=
 expect_status 1; expect_err "Error: $usage"$'\n'
 run "backtrace: general setting 0" -u TARNIX_ERROR_BACKTRACE TARNIX_BACKTRACE=0 --
 expect_status 1; expect_err "Error: $usage"$'\n'
+
+# target_lines <ws target>: the three lines for it.
+target_lines() {
+    printf '%s\n' "tarnix_inspector: ws target  = $1" \
+        "tarnix_inspector: devtools   = http://devtools.localhost/js_app.html?ws=$1&experiments=true&v8only=true" \
+        "tarnix_inspector: (frontend is embedded; override with TARNIX_INSPECTOR_FRONTEND)"
+}
+for pick in "--target=worker h:1/w1" "--target=upload.js h:1/u1" "--target=u1 h:1/u1" "--target=main h:1/m1" \
+    "--target=h:1/w h:1/w1"; do
+    run "target: ${pick% *}" -- --print-url ${pick% *} $targets_addr
+    expect_status 0; expect_err ""; expect_out "$(target_lines "${pick#* }")"$'\n'
+done
+# The target asked for appears while the engine starts: taken before the deadline.
+late_file=$(mktemp)
+printf 'HTTP/1.0 200 OK\r\n\r\n[{"id":"m1","webSocketDebuggerUrl":"ws://h:1/m1"}]' >"$late_file"
+node "$here/fake_inspector.js" "@$late_file" >"$late_file.port" &
+pids+=($!)
+for _ in $(seq 100); do [ -s "$late_file.port" ] && break; sleep 0.05; done
+(sleep 1.5; printf 'HTTP/1.0 200 OK\r\n\r\n[{"id":"m1","webSocketDebuggerUrl":"ws://h:1/m1"},{"id":"w2","webSocketDebuggerUrl":"ws://h:1/w2"}]' >"$late_file") &
+run "target listed later" -- --print-url --target=w2 127.0.0.1:$(cat "$late_file.port")
+expect_status 0; expect_err ""; expect_out "$(target_lines h:1/w2)"$'\n'
+(( elapsed >= 1000 )) || fail "answered after $elapsed ms, before the target was listed"
+rm -f "$late_file" "$late_file.port"
 
 # Replies a real inspector never sends.
 fake 'HTTP/1.0 200 OK\r\n\r\n'
@@ -227,7 +263,7 @@ if ! $windows; then
     [ "$names" = "$(for _ in $(seq 20); do printf '%s ' "$expected_name"; done)" ] || fail "process names seen: $names"
 fi
 
-wait $slow1 $slow2 $slow3
+wait $slow1 $slow2 $slow3 $slow4
 load_slow() {
     status=$(cat "$slow_dir/$1.status")
     out=$(cat "$slow_dir/$1.out"; echo x); out=${out%x}
@@ -262,6 +298,15 @@ expect_err "Error: failed to read inspector targets from http://$huge_addr/json
 Caused by:
     malformed HTTP response from inspector
 "
+current="--target without a match"
+load_slow nomatch
+expect_status 1; expect_out ""
+expect_err "Error: failed to read inspector targets from http://$targets_addr/json
+
+Caused by:
+    no target matching \"Upload\" in inspector /json: $(sed 's/^/    /; 1s/^    //' <<<"$targets")
+"
+(( $(cat "$slow_dir/nomatch.elapsed") >= 5000 )) || fail "reported after $(cat "$slow_dir/nomatch.elapsed") ms, before the 5 s deadline"
 rm -rf "$slow_dir"
 
 if [ $failures -ne 0 ]; then echo "$failures failure(s)"; exit 1; fi
