@@ -105,4 +105,42 @@ wait_for 10 spy http silent || fail "no poll reached the silent peer"
 same_window
 close_window
 
+# --target with --follow against a fake inspector with three targets: the
+# chosen one gone (nothing printed, also when another target changes) and
+# back under a new id (followed).
+list=$work/list
+# publish <ids...>: main, resize and upload workers under these ids ("-" leaves one out).
+publish() {
+    local names=(main resize upload) body="" i
+    for i in 0 1 2; do
+        local id=${*:i+1:1}
+        [ "$id" = - ] && continue
+        body+="${body:+,}{\"id\":\"$id\",\"title\":\"worker: ${names[i]}\",\"url\":\"file:///app/${names[i]}.js\",\"webSocketDebuggerUrl\":\"ws://127.0.0.1:$fake_port/$id\"}"
+    done
+    printf 'HTTP/1.0 200 OK\r\nContent-Type: application/json\r\n\r\n[%s]' "$body" >"$list.new"
+    mv "$list.new" "$list"
+}
+node "$here/../cli/fake_inspector.js" "@$list" >"$work/fake.port" &
+pids+=($!)
+wait_for 10 test -s "$work/fake.port" || fail "the fake inspector did not start"
+fake_port=$(cat "$work/fake.port")
+publish m1 r1 u1
+addr=127.0.0.1:$fake_port
+program_options=(--follow --target=upload)
+open_window "--target with --follow"
+target_lines() {
+    printf '%s\n' "tarnix_inspector: ws target  = $addr/$1" \
+        "tarnix_inspector: devtools   = http://devtools.localhost/js_app.html?ws=$addr/$1&experiments=true&v8only=true"
+}
+wait_for 10 grep -qF "ws target" "$work/out"
+[ "$(head -n 2 "$work/out")" = "$(target_lines u1)" ] || fail "stdout: $(cat "$work/out")"
+publish m2 r1 -
+sleep 2  # several polls without the target asked for
+[ "$(grep -c 'ws target' "$work/out")" = 1 ] || fail "printed while the target was gone:"$'\n'"$(cat "$work/out")"
+publish m2 r1 u2
+wait_for 10 grep -qxF "$(target_lines u2 | head -n 1)" "$work/out" || fail "the target back under a new id was not followed"
+[ "$(tail -n 2 "$work/out")" = "$(target_lines u2)" ] || fail "stdout:"$'\n'"$(cat "$work/out")"
+same_window
+close_window
+
 finish "follow: all passed ($(grep -c 'ws target' "$work/out") targets printed)" "$xvfb_log"
