@@ -3,23 +3,28 @@
 # a script file is killed and started again on the same port, behind the spy
 # of the debugging test (which stays on its port, as a restarted script's
 # inspector does). Each new target gets the two address lines on stdout and
-# the front-end's Debugger.enable on its own WebSocket; the window is never
-# closed. Then the inspector away for 10 s, a /json that answers garbage
+# the front-end's Debugger.enable on its own WebSocket; a breakpoint set by
+# keyboard in the first run is hit in the second; the window is never closed. Then the inspector away for 10 s, a /json that answers garbage
 # while the script restarts, and a peer that accepts and never answers, with
 # the close request arriving during that poll.
-#   follow_test.sh <program> <x11_window helper> [X server log]
+#   follow_test.sh <program> <x11_window helper> <page probe library> [X server log]
 set -uo pipefail
 program=$1
 x11_window=$2
-xvfb_log=${3:-}
+probe_library=$3
+xvfb_log=${4:-}
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/window_lib.sh"
+source "$here/page_lib.sh"
+command -v xdotool >/dev/null || { echo "FAIL: xdotool is not installed"; exit 1; }
 
-# The debuggee: pauses itself once PAUSE_HERE is set (a restarted script the
-# user changed), which shows the new target is debugged, not only attached.
+# The debuggee: line 3 runs only once SECOND_RUN is set (a restarted script
+# the user changed); a breakpoint there is set in the first run.
 cat >"$work/app.js" <<'SCRIPT'
 setInterval(function tick() {
-    if (process.env.PAUSE_HERE) { const answer = 6 * 7; debugger; }
+    if (process.env.SECOND_RUN) {
+        const answer = 6 * 7;
+    }
 }, 300);
 SCRIPT
 node_port=$(free_port)
@@ -55,18 +60,30 @@ same_window() {
 }
 
 program_options=(--follow)
-open_window "first target"
+# The front-end keeps its breakpoints in the web view's storage: a fresh one for this run.
+open_window "first target" $(probe_env "$probe_library") "XDG_DATA_HOME=$work/data" "XDG_CACHE_HOME=$work/cache"
 first=$target
 wait_for 60 enabled "$first" || fail "no Debugger.enable on the first target"
 [ "$(head -n 2 "$work/out")" = "$(lines_of "$first")" ] || fail "stdout: $(cat "$work/out")"
 
+current="breakpoint by keyboard in the first run"
+gutter_shows() { [ "$(ask "texts('.cm-lineNumbers .cm-gutterElement').includes('5')")" = true ]; }
+xdotool key ctrl+p
+sleep 1  # the quick-open box takes the keys once it shows
+xdotool type --delay 30 'app.js:3'
+xdotool key Return
+wait_for 30 gutter_shows || fail "the editor shows no line numbers for app.js"
+click_on "where('.cm-line', 'const answer = 6 * 7;')" && xdotool key ctrl+b
+wait_for 15 spy breakpoint 2 || fail "no Debugger.setBreakpointByUrl at line 3"
+
 current="restart: a new target on the same port"
 stop_debuggee
-start_debuggee PAUSE_HERE=1
+start_debuggee SECOND_RUN=1
 second=$target
 [ "$second" != "$first" ] || fail "node kept its target id"
 wait_for 60 enabled "$second" || fail "no Debugger.enable on the new target"
-wait_for 30 spy paused_on "$second" tick || fail "the restarted script's debugger statement did not pause in the window"
+wait_for 30 spy paused_on "$second" tick || fail "the restarted script did not pause in the window"
+spy hit 2 || fail "the pause is not on the breakpoint of the first run"
 printed "$second" || fail "stdout has no lines for the new target:"$'\n'"$(cat "$work/out")"
 same_window
 
