@@ -1,0 +1,275 @@
+// --follow against Chromium's dedicated DevTools for Node, on an X server of
+// its own: a real `node --inspect` is killed and started again on the same
+// port behind the spy of the window tests (which stays on its port). Figures:
+// - restart: from the new inspector listening (node's "Debugger listening")
+//   to the front-end's first Debugger.enable on the new target's WebSocket,
+//   median of the restarts, ours and Chromium's on the same procedure;
+// - our process's CPU while it watches an idle inspector, and the watcher
+//   thread's share of it;
+// - our process's RSS after 10 restarts and after many (RESTARTS_MEMORY).
+// Chromium (when installed) opens the dedicated window as a user does:
+// chrome://inspect, a click on "Open dedicated DevTools for Node", with the
+// spy's address among its network targets.
+//   node bench/follow.js <program> [restarts]      (needs DISPLAY, xdotool)
+'use strict';
+const { spawn, spawnSync } = require('child_process');
+const fs = require('fs');
+const http = require('http');
+const net = require('net');
+const os = require('os');
+const path = require('path');
+
+const program = process.argv[2];
+const restarts = Number(process.argv[3] || 9);
+const restartsMemory = Number(process.env.RESTARTS_MEMORY || 1000);
+const idleMs = Number(process.env.IDLE_MS || 60000);
+const settleMs = Number(process.env.SETTLE_MS || 10000);
+const chromium = process.env.CHROMIUM ?? ['/usr/bin/chromium'].find((p) => fs.existsSync(p));
+const spyScript = path.join(__dirname, '..', 'tests', 'e2e', 'inspector_spy.js');
+const ticksPerSecond = Number(spawnSync('getconf', ['CLK_TCK']).stdout.toString().trim() || 100);
+
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+const now = () => performance.timeOrigin + performance.now();  // epoch ms, as the spy logs
+const median = (xs) => { const s = [...xs].sort((a, b) => a - b); const m = s.length >> 1; return s.length % 2 ? s[m] : (s[m - 1] + s[m]) / 2; };
+
+function freePort() {
+    return new Promise((resolve) => {
+        const s = net.createServer().listen(0, '127.0.0.1', () => { const p = s.address().port; s.close(() => resolve(p)); });
+    });
+}
+
+function getJson(port) {
+    return new Promise((resolve, reject) => {
+        http.get({ host: '127.0.0.1', port, path: '/json' }, (reply) => {
+            let body = '';
+            reply.on('data', (chunk) => { body += chunk; });
+            reply.on('end', () => { try { resolve(JSON.parse(body)); } catch (error) { reject(error); } });
+        }).on('error', reject);
+    });
+}
+
+async function withTimeout(promise, ms, what) {
+    let timer;
+    const timeout = new Promise((_, reject) => { timer = setTimeout(() => reject(new Error(`${what}: nothing within ${ms / 1000} s`)), ms); });
+    try { return await Promise.race([promise, timeout]); } finally { clearTimeout(timer); }
+}
+
+// A node that restarts on one port behind a spy that stays.
+async function restartableInspector() {
+    const port = await freePort();
+    const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'bench-follow-'));
+    const logFile = path.join(folder, 'spy.log');
+    let node = null;
+    let offset = 0;
+    let pending = '';
+    const enabled = new Map();  // target id -> time of its first Debugger.enable
+    const readLog = () => {
+        const bytes = fs.existsSync(logFile) ? fs.readFileSync(logFile).subarray(offset) : Buffer.alloc(0);
+        offset += bytes.length;
+        const lines = (pending + bytes.toString('utf8')).split('\n');
+        pending = lines.pop();
+        for (const line of lines) {
+            const entry = JSON.parse(line);
+            if (entry.to === 'inspector' && entry.message.method === 'Debugger.enable' && entry.target) {
+                const id = entry.target.slice(1);
+                if (!enabled.has(id)) enabled.set(id, entry.at);
+            }
+        }
+    };
+    // Starts node; resolves with its target id and when it listened.
+    const start = async () => {
+        node = spawn(process.execPath, [`--inspect=127.0.0.1:${port}`, '-e', 'setInterval(() => {}, 1000)'], { stdio: ['ignore', 'ignore', 'pipe'] });
+        let text = '';
+        const listening = await new Promise((resolve) => {
+            node.stderr.on('data', (chunk) => { text += chunk; if (text.includes('Debugger listening')) resolve(now()); });
+        });
+        const [target] = await getJson(port);
+        return { id: target.id, listening };
+    };
+    const stop = async () => {
+        if (!node) return;
+        const ended = new Promise((resolve) => node.once('exit', resolve));
+        node.kill('SIGKILL');
+        await ended;
+        node = null;
+    };
+    let first = await start();
+    const spy = spawn(process.execPath, [spyScript, `127.0.0.1:${port}`, logFile], { stdio: ['ignore', 'pipe', 'ignore'] });
+    const spyPort = await new Promise((resolve) => spy.stdout.once('data', (chunk) => resolve(Number(String(chunk).trim()))));
+    const attachedTo = async (id) => {
+        for (;;) {
+            readLog();
+            if (enabled.has(id)) return enabled.get(id);
+            await sleep(5);
+        }
+    };
+    return {
+        addr: `127.0.0.1:${spyPort}`,
+        first,
+        attachedTo,
+        // Kills node and starts it again; resolves with the seconds from listening to attached.
+        async restart() {
+            await stop();
+            const started = await start();
+            const at = await withTimeout(attachedTo(started.id), 60000, 'attach after a restart');
+            return (at - started.listening) / 1000;
+        },
+        async close() {
+            await stop();
+            spy.kill('SIGKILL');
+            fs.rmSync(folder, { recursive: true, force: true });
+        },
+    };
+}
+
+function tree(root) {
+    const map = new Map();
+    for (const entry of fs.readdirSync('/proc')) {
+        if (!/^\d+$/.test(entry)) continue;
+        try {
+            const stat = fs.readFileSync(`/proc/${entry}/stat`, 'utf8');
+            const ppid = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
+            if (!map.has(ppid)) map.set(ppid, []);
+            map.get(ppid).push(Number(entry));
+        } catch { /* gone */ }
+    }
+    const out = [];
+    const walk = (pid) => { out.push(pid); for (const c of map.get(pid) || []) walk(c); };
+    walk(root);
+    return out;
+}
+
+function killTree(root) {
+    for (const pid of tree(root).reverse()) { try { process.kill(pid, 'SIGKILL'); } catch { /* gone */ } }
+}
+
+function ticks(statPath) {
+    try {
+        const stat = fs.readFileSync(statPath, 'utf8');
+        const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+        return Number(fields[11]) + Number(fields[12]);  // utime + stime
+    } catch { return 0; }
+}
+
+function watcherThread(pid) {
+    for (const tid of fs.readdirSync(`/proc/${pid}/task`)) {
+        try { if (fs.readFileSync(`/proc/${pid}/task/${tid}/comm`, 'utf8').trim() === 'follow') return `/proc/${pid}/task/${tid}/stat`; } catch { /* gone */ }
+    }
+    return null;
+}
+
+function rssMb(pid) {
+    const m = /^VmRSS:\s+(\d+) kB/m.exec(fs.readFileSync(`/proc/${pid}/status`, 'utf8'));
+    return m ? Number(m[1]) / 1024 : 0;
+}
+
+const xdotool = (...args) => spawnSync('xdotool', args, { encoding: 'utf8' });
+
+async function waitForWindow(name, tenths) {
+    for (let i = 0; i < tenths; i++) {
+        const found = xdotool('search', '--onlyvisible', '--name', name).stdout.trim().split('\n')[0];
+        if (found) return found;
+        await sleep(100);
+    }
+    throw new Error(`no window named ${name}`);
+}
+
+async function restartTimes(name, inspector) {
+    const times = [];
+    for (let i = 0; i < restarts; i++) {
+        // The front-end settled after its attach; the restart falls anywhere in a poll period.
+        await sleep(1000 + Math.random() * 1000);
+        times.push(await inspector.restart());
+        process.stderr.write(`${name} restart ${i + 1}/${restarts}: ${times[i].toFixed(3)} s\n`);
+    }
+    return times;
+}
+
+async function runOurs() {
+    const inspector = await restartableInspector();
+    const child = spawn(program, ['--follow', inspector.addr], { stdio: 'ignore' });
+    try {
+        await withTimeout(inspector.attachedTo(inspector.first.id), 60000, 'tarnix_inspector attach');
+        const times = await restartTimes('tarnix_inspector', inspector);
+
+        // Idle: nothing restarts; the watcher polls on.
+        await sleep(settleMs);
+        const thread = watcherThread(child.pid);
+        const before = { process: ticks(`/proc/${child.pid}/stat`), watcher: thread ? ticks(thread) : 0 };
+        const start = performance.now();
+        await sleep(idleMs);
+        const seconds = (performance.now() - start) / 1000;
+        const cpu = (t) => (100 * t) / ticksPerSecond / seconds;
+        const idle = {
+            process: cpu(ticks(`/proc/${child.pid}/stat`) - before.process),
+            watcher: thread ? cpu(ticks(thread) - before.watcher) : NaN,
+            seconds,
+        };
+
+        // Memory over many restarts: RSS after 10 (including the ones above) and after all.
+        const rss = {};
+        for (let done = restarts; done < restartsMemory; done++) {
+            if (done === 10) rss.ten = rssMb(child.pid);
+            await inspector.restart();
+            if ((done + 1) % 100 === 0) process.stderr.write(`memory: ${done + 1}/${restartsMemory} restarts, RSS ${rssMb(child.pid).toFixed(1)} MB\n`);
+        }
+        if (rss.ten === undefined) rss.ten = rssMb(child.pid);
+        rss.all = rssMb(child.pid);
+        return { times, idle, rss };
+    } finally {
+        killTree(child.pid);
+        await inspector.close();
+    }
+}
+
+async function runChromium() {
+    const inspector = await restartableInspector();
+    const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'bench-chromium-'));
+    fs.mkdirSync(path.join(profile, 'Default'));
+    fs.writeFileSync(path.join(profile, 'Default', 'Preferences'), JSON.stringify({
+        devtools: { discover_tcp_targets_enabled: true, tcp_discovery_config: [inspector.addr] },
+    }));
+    // What Chromium needs on a closed network, as root, with no GPU (as in bench/window.js).
+    const args = [`--user-data-dir=${profile}`, '--no-first-run', '--no-default-browser-check', '--no-sandbox',
+        '--disable-background-networking', '--disable-component-update', '--disable-sync', '--disable-quic',
+        '--window-position=0,0', '--window-size=800,600'];
+    const child = spawn(chromium, args, { stdio: 'ignore' });
+    try {
+        const browser = await waitForWindow('New Tab', 300);
+        let page = '';
+        for (let attempt = 0; attempt < 5 && !page; attempt++) {
+            xdotool('key', '--window', browser, 'ctrl+l');
+            xdotool('type', '--window', browser, '--delay', '20', 'chrome://inspect');
+            xdotool('key', '--window', browser, 'Return');
+            page = await waitForWindow('Inspect with Chrome', 50).catch(() => '');
+        }
+        if (!page) throw new Error('chrome://inspect did not open');
+        await sleep(2000);
+        // "Open dedicated DevTools for Node" in the 800x600 window at the screen's corner.
+        const [x, y] = (process.env.NODE_LINK || '316,305').split(',');
+        xdotool('mousemove', '--window', page, x, y, 'click', '1');
+        await withTimeout(inspector.attachedTo(inspector.first.id), 60000, 'Chromium attach');
+        return { times: await restartTimes('Chromium', inspector) };
+    } finally {
+        killTree(child.pid);
+        await inspector.close();
+        fs.rmSync(profile, { recursive: true, force: true });
+    }
+}
+
+(async () => {
+    const ours = await runOurs();
+    const peer = chromium ? await runChromium() : null;
+    const ourMedian = median(ours.times);
+    console.log(`--follow: restart (new inspector listening -> first Debugger.enable on the new target), median of ${restarts}:`);
+    console.log(`  tarnix_inspector            ${ourMedian.toFixed(3)} s   (min ${Math.min(...ours.times).toFixed(3)}, max ${Math.max(...ours.times).toFixed(3)})`);
+    if (peer) {
+        const peerMedian = median(peer.times);
+        console.log(`  Chromium, dedicated DevTools for Node ${peerMedian.toFixed(3)} s   (min ${Math.min(...peer.times).toFixed(3)}, max ${Math.max(...peer.times).toFixed(3)})`);
+        console.log(`  ratio ${(ourMedian / peerMedian).toFixed(2)}x (goal 0.5)`);
+    } else {
+        console.log('  (Chromium is not installed: no comparison)');
+    }
+    console.log(`  idle inspector, ${ours.idle.seconds.toFixed(0)} s: our process ${ours.idle.process.toFixed(2)} % of a core, the watcher thread ${ours.idle.watcher.toFixed(2)} % (goal under 0.5 %)`);
+    console.log(`  RSS of our process: ${ours.rss.ten.toFixed(1)} MB after 10 restarts, ${ours.rss.all.toFixed(1)} MB after ${Math.max(restartsMemory, restarts)}`);
+})().catch((error) => { console.error(error.message); process.exit(1); });
