@@ -6,7 +6,7 @@
 #   ask <expression>                prints the expression's value in the page, as JSON
 #   click_on <expression> [button]  clicks (button 1, or 3 for the context menu) the centre
 #                                   of the point {x, y} that <expression> gives, in page_query.js terms
-#   page_errors                     the errors reported so far that are not in `expected_errors`
+#   page_errors                     the errors reported so far that are not in `expected_errors` below
 e2e_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 probe_env() {
     echo "LD_PRELOAD=$1" "TARNIX_TEST_PAGE_ERRORS=$work/page_errors.log" \
@@ -26,8 +26,11 @@ click_on() {
     y=$(node -pe "JSON.parse(process.argv[1]).y" "$point")
     xdotool mousemove --window "$window" "$x" "$y" click "${2:-1}"
 }
-# expected_errors: one extended regular expression a line, matched against each reported error's JSON text.
-expected_errors=""
+# The errors Chromium shows too, with the same files (one extended regular
+# expression a line, matched against each reported error's JSON text):
+# - the Sources navigator asks for a workspace action that the node front-end
+#   never registers (an unhandled rejection each time the panel is built).
+expected_errors="Cannot find registered action with ID 'sources.add-folder-to-workspace'"
 page_errors() {
     [ -s "$work/page_errors.log" ] || return 0
     if [ -n "$expected_errors" ]; then grep -v -E -f <(printf '%s\n' "$expected_errors") "$work/page_errors.log"

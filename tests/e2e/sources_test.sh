@@ -21,11 +21,6 @@ source "$here/page_lib.sh"
 command -v xdotool >/dev/null || { echo "FAIL: xdotool is not installed"; exit 1; }
 rm -rf "$screenshots"
 
-# The front-end's own, seen the same in Chromium with the same files: its
-# Sources navigator asks for a workspace action that the node front-end never
-# registers.
-expected_errors="Cannot find registered action with ID 'sources.add-folder-to-workspace'"
-
 # Lines are numbered from 1 on screen and from 0 in CDP.
 cat >"$work/app.js" <<'SCRIPT'
 let total = 0;
@@ -49,7 +44,6 @@ line_number() { echo "where('.cm-lineNumbers .cm-gutterElement', '$1')"; }
 line_text() { echo "where('.cm-line', '$1')"; }
 gutter_shows() { [ "$(ask "texts('.cm-lineNumbers .cm-gutterElement').includes('11')")" = true ]; }
 shown_line() { [ "$(ask "texts('.cm-executionLine')")" = "[\"$1\"]" ]; }
-more_than() { [ "$(spy count "$1")" -gt "$2" ]; }
 # key_until <key> <command...>: presses the key, again only if the first press was not taken.
 key_until() {
     local key=$1; shift

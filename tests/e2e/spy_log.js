@@ -15,6 +15,8 @@
 //   spy_log.js <log> hit <line>            Debugger.paused reached the front-end with the breakpoint
 //                                          set at <line> among its hitBreakpoints
 //   spy_log.js <log> at <fn> <line>        the last Debugger.paused is in function <fn> at <line>
+//   spy_log.js <log> expanded <text>       the properties of the Console's result for <text> were asked for
+//   spy_log.js <log> completion <text>     the Console asked about <text> to complete what follows it
 //   spy_log.js <log> logged <regex>        node's console call with an argument matching <regex>
 //                                          reached the front-end
 'use strict';
@@ -67,6 +69,13 @@ function yes() {
             const top = paused && paused.params.callFrames[0];
             return Boolean(top) && top.functionName === args[0] && top.location.lineNumber === Number(args[1]);
         }
+        case 'expanded': {
+            const results = requests.filter((m) => m.method === 'Runtime.evaluate' && m.params.expression === args[0] && m.params.objectGroup === 'console')
+                .map((m) => answerTo(m.id)).filter((a) => a && a.result && a.result.result.objectId).map((a) => a.result.result.objectId);
+            return requests.some((m) => m.method === 'Runtime.getProperties' && results.includes(m.params.objectId));
+        }
+        case 'completion':
+            return requests.some((m) => m.method === 'Runtime.evaluate' && m.params.objectGroup === 'completion' && m.params.expression === args[0]);
         case 'logged':
             return toFrontEnd.some((m) => m.method === 'Runtime.consoleAPICalled' &&
                 m.params.args.some((a) => new RegExp(args[0]).test(String(a.value ?? a.description))));

@@ -64,6 +64,8 @@ start_spy() {
     addr=127.0.0.1:$(cat "$work/spy.port")
 }
 spy() { node "$(dirname "${BASH_SOURCE[0]}")/spy_log.js" "$spy_log" "$@"; }
+# more_than <method> <n>: the front-end has sent more than <n> requests for <method>.
+more_than() { [ "$(spy count "$1")" -gt "$2" ]; }
 attached_count() { grep -c '^Debugger attached\.' "$work/node.err"; }
 attached_at_least() { [ "$(attached_count)" -ge "$1" ]; }
 
