@@ -1,18 +1,20 @@
-// The search for an installed Evergreen WebView2 runtime, for when
-// WebView2Loader.dll is not beside the program.
+// The search for an installed WebView2 runtime, for when WebView2Loader.dll
+// is not beside the program.
 #pragma once
 
 #include <windows.h>
 
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
-// One place the runtime's installer records its folder.
+#include "window/win32/loader_overrides.h"
+
+// One place an installer records a runtime's folder.
 struct RuntimeKey {
     HKEY root;
-    const wchar_t* subkey;  // holds the text value "EBWebView"
+    std::wstring subkey;  // holds the text value "EBWebView"
 };
 
 struct InstalledRuntime {
@@ -20,11 +22,15 @@ struct InstalledRuntime {
     std::wstring version;     // the folder's last component
 };
 
-// Where the Evergreen installer records the stable runtime, in the order
-// searched: the machine-wide install, then the user's own.
-std::span<const RuntimeKey> evergreen_runtime_keys();
+// Where the installers of `channels` record their runtime, in the order
+// searched: channel by channel, the machine-wide install before the user's.
+std::vector<RuntimeKey> runtime_keys(std::span<const ReleaseChannel> channels);
 
-// The first of `keys` (read in the 32-bit registry view) whose "EBWebView"
-// folder is named by a version at or above `minimum`; a missing value, or a
-// folder that is no version or too old, moves on to the next key.
-std::optional<InstalledRuntime> find_installed_runtime(std::span<const RuntimeKey> keys, std::wstring_view minimum);
+// The runtimes recorded under `keys` (read in the 32-bit registry view), in
+// the order of the keys: a missing value, or a folder that is no version or
+// names one below `minimum`, is left out. Whether the client is really there
+// is for the caller to find out, moving on to the next when it is not.
+std::vector<InstalledRuntime> installed_runtimes(std::span<const RuntimeKey> keys, std::wstring_view minimum);
+
+// {folder}\EBWebView\x64\EmbeddedBrowserWebView.dll
+std::wstring runtime_client_dll(std::wstring folder);

@@ -30,11 +30,9 @@ HRESULT register_handler(Handler* handler, Register&& call) {
     return result;
 }
 
-Result<ICoreWebView2Environment*> create_environment() {
-    ICoreWebView2EnvironmentOptions* options = make_environment_options(web_view_browser_arguments, user_ui_language());
+Result<ICoreWebView2Environment*> create_environment_with(ICoreWebView2EnvironmentOptions* options) {
     EnvironmentCompletedHandler* completed = make_environment_completed_handler();
     const EnvironmentStart started = start_environment_creation(options, &completed->com);
-    release(options);
     if (!started.called || FAILED(started.result)) {
         ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler = &completed->com;
         release(handler);
@@ -53,6 +51,16 @@ Result<ICoreWebView2Environment*> create_environment() {
         release(environment);
         return failure_text(webview2_error_text(FAILED(error) ? error : E_POINTER));
     }
+    return environment;
+}
+
+// The loader step calls the runtime again with the same options after a
+// failed completion, and Microsoft's loader takes no reference of its own for
+// that: the options live until the completion has arrived, on every road.
+Result<ICoreWebView2Environment*> create_environment() {
+    ICoreWebView2EnvironmentOptions* options = make_environment_options(web_view_browser_arguments, user_ui_language());
+    Result<ICoreWebView2Environment*> environment = create_environment_with(options);
+    release(options);
     return environment;
 }
 

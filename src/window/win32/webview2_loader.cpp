@@ -1,15 +1,28 @@
-// The runtime's client exports CreateWebViewEnvironmentWithOptionsInternal,
-// which Microsoft does not document; its parameters, as webview/webview (MIT,
-// core/include/webview/detail/platform/windows/webview2/loader.hh) and other
-// open WebView2 hosts declare them and as Microsoft's x64 loader was seen to
-// call it under Wine: (bool, runtime type: 0 for an installed runtime,
-// 1 for a fixed-version one; the user data folder as the caller gave it; the
-// options; the completion handler). That loader passes true first, and calls
-// once more when the first call fails, reporting the second result.
+// The runtime's client exports CreateWebViewEnvironmentWithOptionsInternal
+// (bool check_running_instance, int runtime type: 0 for an installed runtime,
+// 1 for a fixed-version one; the user data folder; the options; the
+// completion handler), as Microsoft's reference describes it and as its x64
+// loader 1.0.3415 was seen to call it under Wine. That loader passes true
+// first and its own handler in place of the caller's, and calls the runtime
+// again at most once for each of two failures, with the same options
+// pointer (and no reference of its own to them):
+// - the call itself fails: called once more at once, and that second result
+//   is the result;
+// - a call succeeded and its completion reports a failure (whatever the
+//   failure): called once more from inside that completion; the caller sees
+//   only the second call's completion, or, when the second call itself fails,
+//   a completion with that failure and no environment.
+// Our own loader step does the same, holding a reference to the options.
 #include "window/win32/webview2_loader.h"
 
+#include <shlwapi.h>
+
+#include <string>
+
+#include "window/win32/com_object.h"
 #include "window/win32/environment_options.h"
 #include "window/win32/installed_runtime.h"
+#include "window/win32/loader_overrides.h"
 
 namespace {
 
@@ -20,7 +33,7 @@ using CreateInternal = HRESULT(STDMETHODCALLTYPE*)(bool, int runtime_type, PCWST
                                                    ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler);
 
 constexpr int runtime_type_installed = 0;
-constexpr wchar_t user_data_folder[] = L"";
+constexpr int runtime_type_fixed_version = 1;
 
 template <class Function>
 Function module_export(HMODULE module, const char* name) {
@@ -39,23 +52,109 @@ EnvironmentStart through_loader(HMODULE loader, ICoreWebView2EnvironmentOptions*
                                 ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler) {
     auto create = module_export<CreateEnvironmentWithOptions>(loader, "CreateCoreWebView2EnvironmentWithOptions");
     if (create == nullptr) return {false, HRESULT_FROM_WIN32(GetLastError())};
-    return {true, create(nullptr, user_data_folder, options, handler)};
+    return {true, create(nullptr, L"", options, handler)};
+}
+
+// The handler the runtime gets: calls the runtime once more after a failed
+// completion, and passes the final completion on to the program's handler.
+struct RetryingHandler {
+    ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler com;
+    ULONG refs;
+    CreateInternal create;
+    int runtime_type;
+    std::wstring user_data_folder;
+    ICoreWebView2EnvironmentOptions* options;                               // one reference
+    ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler;  // the program's, one reference
+    bool retried;
+    static constexpr const GUID& iid = iid_environment_completed_handler;
+
+    ~RetryingHandler() {
+        release(handler);
+        release(options);
+    }
+};
+
+HRESULT call_runtime(RetryingHandler* retrying) {
+    return retrying->create(true, retrying->runtime_type, retrying->user_data_folder.c_str(),
+                            reinterpret_cast<IUnknown*>(retrying->options), &retrying->com);
+}
+
+HRESULT STDMETHODCALLTYPE retrying_completed(ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* self,
+                                             HRESULT error, ICoreWebView2Environment* environment) {
+    auto* retrying = com_object::object_of<RetryingHandler>(self);
+    if (FAILED(error) && !retrying->retried) {
+        retrying->retried = true;
+        error = call_runtime(retrying);
+        if (SUCCEEDED(error)) return S_OK;  // its own completion follows
+        environment = nullptr;
+    }
+    return retrying->handler->lpVtbl->Invoke(retrying->handler, error, environment);
+}
+
+constexpr ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandlerVtbl retrying_vtbl = {
+    {com_object::query_interface<RetryingHandler, ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>,
+     com_object::add_ref<RetryingHandler, ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>,
+     com_object::release<RetryingHandler, ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>},
+    retrying_completed,
+};
+
+std::wstring program_path() {
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (length == 0) return {};
+        if (length < path.size()) {
+            path.resize(length);
+            return path;
+        }
+        path.resize(path.size() * 2);
+    }
+}
+
+// A relative folder is taken from the program's folder, as the loader does.
+std::wstring from_program_folder(const std::wstring& program, const std::wstring& folder) {
+    if (!PathIsRelativeW(folder.c_str())) return folder;
+    return program.substr(0, program.find_last_of(L"\\/") + 1) + folder;
+}
+
+// Its own folder first for the client's dependencies; kept for the process.
+HMODULE load_client(const std::wstring& client_dll) {
+    return LoadLibraryExW(client_dll.c_str(), nullptr, LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
+}
+
+// The fixed-version runtime an override names, else the first installed
+// runtime whose client loads.
+HMODULE find_client(const LoaderOverrides& overrides, const std::wstring& program, int& runtime_type) {
+    if (!overrides.browser_folder.empty()) {
+        runtime_type = runtime_type_fixed_version;
+        return load_client(runtime_client_dll(from_program_folder(program, overrides.browser_folder)));
+    }
+    runtime_type = runtime_type_installed;
+    const std::vector<RuntimeKey> keys = runtime_keys(overrides.channels);
+    for (const InstalledRuntime& runtime : installed_runtimes(keys, target_compatible_browser_version)) {
+        if (HMODULE client = load_client(runtime.client_dll)) return client;
+    }
+    return nullptr;
 }
 
 EnvironmentStart through_runtime(ICoreWebView2EnvironmentOptions* options,
                                  ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler) {
-    const std::optional<InstalledRuntime> runtime =
-        find_installed_runtime(evergreen_runtime_keys(), target_compatible_browser_version);
-    if (!runtime) return {false, HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND)};
-    // Its own folder first for the client's dependencies; kept for the process.
-    HMODULE client = LoadLibraryExW(runtime->client_dll.c_str(), nullptr,
-                                    LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
-    if (client == nullptr) return {false, HRESULT_FROM_WIN32(GetLastError())};
+    const std::wstring program = program_path();
+    const LoaderOverrides overrides = read_loader_overrides(program.substr(program.find_last_of(L"\\/") + 1));
+    int runtime_type = runtime_type_installed;
+    HMODULE client = find_client(overrides, program, runtime_type);
+    if (client == nullptr) return {false, HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND)};
     auto create = module_export<CreateInternal>(client, "CreateWebViewEnvironmentWithOptionsInternal");
     if (create == nullptr) return {false, HRESULT_FROM_WIN32(GetLastError())};
-    auto* options_unknown = reinterpret_cast<IUnknown*>(options);
-    HRESULT result = create(true, runtime_type_installed, user_data_folder, options_unknown, handler);
-    if (FAILED(result)) result = create(true, runtime_type_installed, user_data_folder, options_unknown, handler);
+
+    options->lpVtbl->unknown.AddRef(options);
+    handler->lpVtbl->unknown.AddRef(handler);
+    auto* retrying = new RetryingHandler{{&retrying_vtbl}, 1, create, runtime_type, overrides.user_data_folder,
+                                         options, handler, false};
+    HRESULT result = call_runtime(retrying);
+    if (FAILED(result)) result = call_runtime(retrying);
+    ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* ours = &retrying->com;
+    release(ours);  // the runtime keeps its own while the completion is due
     return {true, result};
 }
 

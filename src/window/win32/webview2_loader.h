@@ -12,8 +12,9 @@ struct EnvironmentStart {
     HRESULT result;  // the call's result, or why nothing was found
 };
 
-// Starts creating the environment with no browser folder, the user data
-// folder "" (the runtime's default location), `options` and `handler`. With
-// no loader and no runtime the result is 0x80070002, as the loader's own.
+// Starts creating the environment with `options` and `handler`: no browser
+// folder and the user data folder "" (the runtime's default location) unless
+// the loader's documented overrides say otherwise. With no loader and no
+// runtime the result is 0x80070002, as the loader's own.
 EnvironmentStart start_environment_creation(webview2::ICoreWebView2EnvironmentOptions* options,
                                             webview2::ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler);

@@ -101,8 +101,8 @@ void check(bool ok, const std::string& what) { record(std::string(ok ? "check ok
 
 // ---- script
 
-const Script& script() {
-    static const Script parsed = [] {
+Script& script() {
+    static Script parsed = [] {
         Script s;
         const std::string text = utf8(environment_value(L"TARNIX_STANDIN_SCRIPT"));
         std::size_t start = 0;
@@ -111,14 +111,19 @@ const Script& script() {
             if (end == std::string::npos) end = text.size();
             const std::string word = text.substr(start, end - start);
             if (word == "old") s.old_runtime = true;
-            if (word == "fail_once") s.fail_once = true;
             if (word == "close=sent") s.close_sent = true;
             if (word == "no_page") s.page = false;
             if (word.rfind("follow=", 0) == 0) s.close_file = wide(word.substr(7));
             if (word.rfind("fail=", 0) == 0) {
+                Failure failure;
                 const std::size_t colon = word.find(':');
-                s.fail_step = word.substr(5, colon - 5);
-                s.fail_result = HRESULT(std::stoul(word.substr(colon + 1), nullptr, 16));
+                failure.step = word.substr(5, colon - 5);
+                std::size_t used = 0;
+                failure.result = HRESULT(std::stoul(word.substr(colon + 1), &used, 16));
+                const std::string count = word.substr(colon + 1 + used);
+                if (!count.empty() && count[0] == '*') failure.last = std::stoi(count.substr(1));
+                if (!count.empty() && count[0] == '@') failure.first = failure.last = std::stoi(count.substr(1));
+                s.failures.push_back(failure);
             }
             start = end + 1;
         }
@@ -128,16 +133,22 @@ const Script& script() {
 }
 
 HRESULT scripted_failure(const char* step) {
-    if (script().fail_step != step) return S_OK;
-    // The system's own text for it, for the test to build the exact report.
-    wchar_t text[1024] = {};
-    const DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                                        DWORD(script().fail_result), 0, text, 1024, nullptr);
-    std::wstring_view message(text, length);
-    while (!message.empty() && iswspace(message.back())) message.remove_suffix(1);
-    record("failing " + std::string(step) + " with " + hex(script().fail_result) + " system text: " +
-           utf8(message));
-    return script().fail_result;
+    for (Failure& failure : script().failures) {
+        if (failure.step == step) ++failure.reached;
+    }
+    for (const Failure& failure : script().failures) {
+        if (failure.step != step) continue;
+        if (failure.reached < failure.first || (failure.last != 0 && failure.reached > failure.last)) continue;
+        // The system's own text for it, for the test to build the exact report.
+        wchar_t text[1024] = {};
+        const DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                                            DWORD(failure.result), 0, text, 1024, nullptr);
+        std::wstring_view message(text, length);
+        while (!message.empty() && iswspace(message.back())) message.remove_suffix(1);
+        record("failing " + std::string(step) + " with " + hex(failure.result) + " system text: " + utf8(message));
+        return failure.result;
+    }
+    return S_OK;
 }
 
 // ---- objects
@@ -294,11 +305,26 @@ extern "C" __declspec(dllexport) HRESULT STDMETHODCALLTYPE CreateWebViewEnvironm
     record("CreateWebViewEnvironmentWithOptionsInternal check_running_instance=" +
            std::to_string(int(check_running_instance)) + " runtime_type=" + std::to_string(runtime_type) +
            " user_data_folder=" + (user_data_folder == nullptr ? "null" : "\"" + utf8(user_data_folder) + "\""));
-    static int calls = 0;
-    ++calls;
-    if (!script().fail_once || calls == 1) {
-        if (const HRESULT failed = scripted_failure("environment_call"); FAILED(failed)) return failed;
+    if (getenv("TARNIX_STANDIN_TRACE")) {
+        static std::vector<void*> seen;
+        auto number = [](void* p) {
+            for (size_t i = 0; i < seen.size(); ++i) if (seen[i] == p) return int(i) + 1;
+            seen.push_back(p);
+            return int(seen.size());
+        };
+        char text[200];
+        options->AddRef();
+        ULONG refs = options->Release();
+        std::snprintf(text, sizeof text, "trace: options #%d %p refs %lu handler #%d %p", number(options), (void*)options, refs, number(handler), handler);
+        record(text);
+        HMODULE self = nullptr;
+        GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                           reinterpret_cast<LPCWSTR>(&CreateWebViewEnvironmentWithOptionsInternal), &self);
+        wchar_t path[MAX_PATH] = {};
+        GetModuleFileNameW(self, path, MAX_PATH);
+        record("trace: module " + utf8(path));
     }
+    if (const HRESULT failed = scripted_failure("environment_call"); FAILED(failed)) return failed;
 
     // The options, through their own interface.
     void* own_options = nullptr;
@@ -332,6 +358,7 @@ extern "C" __declspec(dllexport) HRESULT STDMETHODCALLTYPE CreateWebViewEnvironm
         Object* environment = FAILED(failed) ? nullptr : make_environment();
         record("environment completion " + hex(failed));
         call_slot(completed, 3, failed, static_cast<void*>(environment));
+        if (getenv("TARNIX_STANDIN_TRACE")) record("trace: environment completion returned");
         program_release(completed);
         if (environment != nullptr) drop_own(environment);
     });

@@ -42,18 +42,27 @@ std::string hex(HRESULT result);
 
 // ---- the script of the run (TARNIX_STANDIN_SCRIPT: words separated by ",")
 
+// "fail=<step>:<hex>" fails the step every time it is reached; a suffix
+// "*<n>" only the first n times, "@<n>" only the n-th time. Several steps may
+// fail in one run.
+struct Failure {
+    std::string step;
+    HRESULT result = S_OK;
+    int first = 1;  // the first time reached that fails
+    int last = 0;   // the last one (0: no last)
+    int reached = 0;
+};
+
 struct Script {
     bool old_runtime = false;     // "old": no Environment10, _4, _22, Settings4-9
-    std::string fail_step;        // "fail=<step>:<hex>"
-    HRESULT fail_result = S_OK;
-    bool fail_once = false;       // "fail_once": the environment call fails only the first time
+    std::vector<Failure> failures;
     bool close_sent = false;      // "close=sent": from another thread, inside the wait
     bool page = true;             // "no_page": no page events, only the close request
     // "follow=<file>": no page events; every Navigate stays, and once <file>
     // exists the close request is posted from another thread.
     std::wstring close_file;
 };
-const Script& script();
+Script& script();
 HRESULT scripted_failure(const char* step);  // the scripted result of `step`, else S_OK
 
 // ---- objects

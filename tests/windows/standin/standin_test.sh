@@ -234,7 +234,7 @@ for step in environment_call environment_completion controller_completion settin
 done
 run "failure: environment_call" "fail=environment_call:80004005"
 expect_count 2 'CreateWebViewEnvironmentWithOptionsInternal check_running_instance=1 runtime_type=0 user_data_folder=""'
-run "environment call fails once" "fail_once,fail=environment_call:80004001,close=posted,no_page"
+run "environment call fails once" "fail=environment_call:80004001*1,close=posted,no_page"
 expect_status 0; expect_err ""
 expect_count 2 'CreateWebViewEnvironmentWithOptionsInternal check_running_instance=1 runtime_type=0 user_data_folder=""'
 
