@@ -12,7 +12,9 @@
 //   failure): called once more from inside that completion; the caller sees
 //   only the second call's completion, or, when the second call itself fails,
 //   a completion with that failure and no environment.
-// Our own loader step does the same, holding a reference to the options.
+// Our own loader step does the same, also in taking no reference to the
+// options: the caller keeps them until the completion has arrived, and the
+// stand-in runtime's tests check that without Microsoft's DLL.
 #include "window/win32/webview2_loader.h"
 
 #include <shlwapi.h>
@@ -63,15 +65,12 @@ struct RetryingHandler {
     CreateInternal create;
     int runtime_type;
     std::wstring user_data_folder;
-    ICoreWebView2EnvironmentOptions* options;                               // one reference
+    ICoreWebView2EnvironmentOptions* options;                               // the caller's, no reference
     ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler;  // the program's, one reference
     bool retried;
     static constexpr const GUID& iid = iid_environment_completed_handler;
 
-    ~RetryingHandler() {
-        release(handler);
-        release(options);
-    }
+    ~RetryingHandler() { release(handler); }
 };
 
 HRESULT call_runtime(RetryingHandler* retrying) {
@@ -147,7 +146,6 @@ EnvironmentStart through_runtime(ICoreWebView2EnvironmentOptions* options,
     auto create = module_export<CreateInternal>(client, "CreateWebViewEnvironmentWithOptionsInternal");
     if (create == nullptr) return {false, HRESULT_FROM_WIN32(GetLastError())};
 
-    options->lpVtbl->unknown.AddRef(options);
     handler->lpVtbl->unknown.AddRef(handler);
     auto* retrying = new RetryingHandler{{&retrying_vtbl}, 1, create, runtime_type, overrides.user_data_folder,
                                          options, handler, false};

@@ -1,6 +1,8 @@
 // The stand-in's plumbing: its record, its script, reference counting, slot
 // tables, the message window and the exported entry point.
 #include <array>
+#include <cstdlib>
+#include <cstring>
 #include <cstdio>
 #include <cwctype>
 #include <deque>
@@ -299,30 +301,41 @@ Browser& browser() {
 
 using namespace standin;
 
+namespace {
+
+// Small blocks of every size up to 512 bytes from the C runtime's heap, which
+// the program shares, filled with a byte no pointer starts with.
+std::vector<void*> overwrite_freed_memory() {
+    std::vector<void*> blocks;
+    for (std::size_t size = 8; size <= 512; size += 8) {
+        for (int i = 0; i < 8; ++i) {
+            void* block = std::malloc(size);
+            if (block == nullptr) continue;
+            std::memset(block, 0xA5, size);
+            blocks.push_back(block);
+        }
+    }
+    return blocks;
+}
+
+}  // namespace
+
 // The runtime client's entry point, as the loader calls it.
 extern "C" __declspec(dllexport) HRESULT STDMETHODCALLTYPE CreateWebViewEnvironmentWithOptionsInternal(
     bool check_running_instance, int runtime_type, PCWSTR user_data_folder, IUnknown* options, void* handler) {
     record("CreateWebViewEnvironmentWithOptionsInternal check_running_instance=" +
            std::to_string(int(check_running_instance)) + " runtime_type=" + std::to_string(runtime_type) +
            " user_data_folder=" + (user_data_folder == nullptr ? "null" : "\"" + utf8(user_data_folder) + "\""));
-    if (getenv("TARNIX_STANDIN_TRACE")) {
-        static std::vector<void*> seen;
-        auto number = [](void* p) {
-            for (size_t i = 0; i < seen.size(); ++i) if (seen[i] == p) return int(i) + 1;
-            seen.push_back(p);
-            return int(seen.size());
-        };
-        char text[200];
-        options->AddRef();
-        ULONG refs = options->Release();
-        std::snprintf(text, sizeof text, "trace: options #%d %p refs %lu handler #%d %p", number(options), (void*)options, refs, number(handler), handler);
-        record(text);
+    // Which runtime the loader step chose, once per process.
+    static bool named = false;
+    if (!named) {
+        named = true;
         HMODULE self = nullptr;
         GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
                            reinterpret_cast<LPCWSTR>(&CreateWebViewEnvironmentWithOptionsInternal), &self);
         wchar_t path[MAX_PATH] = {};
         GetModuleFileNameW(self, path, MAX_PATH);
-        record("trace: module " + utf8(path));
+        record("runtime client " + utf8(path));
     }
     if (const HRESULT failed = scripted_failure("environment_call"); FAILED(failed)) return failed;
 
@@ -357,8 +370,14 @@ extern "C" __declspec(dllexport) HRESULT STDMETHODCALLTYPE CreateWebViewEnvironm
         const HRESULT failed = scripted_failure("environment_completion");
         Object* environment = FAILED(failed) ? nullptr : make_environment();
         record("environment completion " + hex(failed));
+        // The loader calls again from inside a failed completion: memory the
+        // program has freed by now is handed out and overwritten first, so
+        // that options freed too early crash the retry instead of still
+        // reading as they were.
+        std::vector<void*> reused;
+        if (FAILED(failed)) reused = overwrite_freed_memory();
         call_slot(completed, 3, failed, static_cast<void*>(environment));
-        if (getenv("TARNIX_STANDIN_TRACE")) record("trace: environment completion returned");
+        for (void* block : reused) std::free(block);
         program_release(completed);
         if (environment != nullptr) drop_own(environment);
     });

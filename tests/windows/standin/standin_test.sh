@@ -2,21 +2,36 @@
 # The real program under Wine with the stand-in WebView2 runtime installed the
 # way the Evergreen installer installs the real one (a folder named by its
 # version, the "EBWebView" value in the registry), found by the program's own
-# runtime search with no WebView2Loader.dll beside it. A real `node --inspect`
+# loader step with no WebView2Loader.dll beside it. A real `node --inspect`
 # is the inspector. The stand-in records every call; this script reads the
 # record and the program's output and exit status.
 #   standin_test.sh <program.exe> <EmbeddedBrowserWebView.dll> <planted WebView2Loader.dll> <assets folder>
+#                   [<Microsoft's WebView2Loader.dll>]
+# With the fifth argument the same scenarios run with Microsoft's loader
+# beside the program, and each is run a second time through our own loader
+# step: the two records, exit statuses and standard errors must agree, apart
+# from the differences listed in `compare_with_own_loader`.
 set -uo pipefail
 unset TARNIX_INSPECTOR_FRONTEND TARNIX_ERROR_BACKTRACE TARNIX_BACKTRACE
-program=$1 standin=$2 planted=$3 assets=$4
+for variable in BROWSER_EXECUTABLE_FOLDER USER_DATA_FOLDER ADDITIONAL_BROWSER_ARGUMENTS RELEASE_CHANNEL_PREFERENCE \
+    CHANNEL_SEARCH_KIND RELEASE_CHANNELS; do
+    unset "WEBVIEW2_$variable"
+done
+program=$1 standin=$2 planted=$3 assets=$4 microsoft=${5:-}
 repo=$(cd "$(dirname "$0")/../../.." && pwd)
+if [ -n "$microsoft" ] && [ ! -f "$microsoft" ]; then
+    echo "skipped: Microsoft's WebView2Loader.dll is not at $microsoft (a test peer kept outside the repository)"
+    exit 77
+fi
 failures=0
 current=""
 fail() { echo "FAIL [$current]: $*"; failures=$((failures + 1)); }
 
 # A prefix of its own: the other Windows tests need one without a runtime.
-export TARNIX_WINEPREFIX="$(dirname "$program")/wineprefix-standin"
+export TARNIX_WINEPREFIX="$(dirname "$program")/wineprefix-standin${microsoft:+-microsoft}"
 . "$repo/tools/wine_env"
+# A crash ends the program at once instead of waiting in Wine's debugger.
+export WINEDLLOVERRIDES="$WINEDLLOVERRIDES;winedbg.exe=d"
 tarnix_boot_prefix
 wineserver -p </dev/null >/dev/null 2>&1
 scratch=$(mktemp -d)
@@ -29,6 +44,15 @@ cleanup() {
 trap cleanup EXIT
 
 windows_path() { local p; p=$(cd "$(dirname "$1")" && pwd)/$(basename "$1"); printf 'Z:%s' "${p//\//\\}"; }
+
+# The program in a folder of its own; with Microsoft's loader beside it in
+# the second run, and a copy without it for the comparison.
+exe=$(basename "$program")
+app=$scratch/app own=$scratch/own
+mkdir -p "$app" "$own"
+cp "$program" "$app/"
+cp "$program" "$own/"
+[ -z "$microsoft" ] || cp "$microsoft" "$app/WebView2Loader.dll"
 
 runtime_root="$WINEPREFIX/drive_c/Program Files (x86)/Microsoft/EdgeWebView/Application"
 client_state='HKLM\SOFTWARE\WOW6432Node\Microsoft\EdgeUpdate\ClientState\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}'
@@ -57,19 +81,49 @@ tarnix_inspector: devtools   = $start_address
 tarnix_inspector: (frontend is embedded; override with TARNIX_INSPECTOR_FRONTEND)
 "
 
-# run <name> <script> [program] [cwd]: sets status, out, err, log (the stand-in's record).
-run() {
-    current=$1
-    local run_program=${3:-$program} cwd=${4:-$scratch}
+# run_program <script> <program> <cwd>: sets status, out, err, log (the stand-in's record).
+run_program() {
     rm -f "$scratch/log" "$scratch/out" "$scratch/err"
-    (cd "$cwd" && TARNIX_STANDIN_LOG=$(windows_path "$scratch/log") TARNIX_STANDIN_SCRIPT=$2 \
+    (cd "$3" && TARNIX_STANDIN_LOG=$(windows_path "$scratch/log") TARNIX_STANDIN_SCRIPT=$1 \
         TARNIX_STANDIN_ASSETS=$(windows_path "$assets") WINEPATH=$(windows_path "$(dirname "$planted")") \
-        timeout 60 "$tarnix_wine" "$run_program" "127.0.0.1:$port" >"$scratch/out" 2>"$scratch/err" </dev/null)
+        timeout 60 "$tarnix_wine" "$2" "127.0.0.1:$port" >"$scratch/out" 2>"$scratch/err" </dev/null)
     status=$?
     out=$(cat "$scratch/out"; echo x); out=${out%x}
     err=$(cat "$scratch/err"; echo x); err=${err%x}
     log=$(cat "$scratch/log" 2>/dev/null)
     [ "$status" != 124 ] || fail "the program did not end within 60 s"
+}
+
+# What may differ between two runs of one scenario: the host window's handle
+# and the program's folder.
+comparable() {
+    sed -e 's/, named -\{0,1\}[0-9][0-9]*$/, named <handle>/' \
+        -e "s|$(sed 's/[\\|.]/\\&/g' <<<"$(windows_path "$app")")|<program folder>|" \
+        -e "s|$(sed 's/[\\|.]/\\&/g' <<<"$(windows_path "$own")")|<program folder>|"
+}
+
+# The scenario once more through our own loader step; the records must agree.
+# Known differences, each with its reason: none so far. (The record leaves out
+# what the program cannot see: Microsoft's loader hands the runtime a
+# completion handler of its own that passes the result on.)
+compare_with_own_loader() {
+    local ms_status=$status ms_out=$out ms_err=$err ms_log=$log
+    run_program "$1" "$own/$exe" "$2"
+    if [ "$status" != "$ms_status" ] || [ "$err" != "$ms_err" ]; then
+        fail "our own loader step: exit status $status, stderr $err; Microsoft's loader: $ms_status, $ms_err"
+    fi
+    local ours theirs
+    ours=$(comparable <<<"$log") theirs=$(comparable <<<"$ms_log")
+    [ "$ours" = "$theirs" ] ||
+        fail "the records differ (< Microsoft's loader, > our own loader step):"$'\n'"$(diff <(echo "$theirs") <(echo "$ours"))"
+    status=$ms_status out=$ms_out err=$ms_err log=$ms_log
+}
+
+# run <name> <script> [cwd]: the program in its folder; sets status, out, err, log.
+run() {
+    current=$1
+    run_program "$2" "$app/$exe" "${3:-$scratch}"
+    [ -z "$microsoft" ] || compare_with_own_loader "$2" "${3:-$scratch}"
 }
 
 expect_status() { [ "$status" = "$1" ] || fail "exit status $status, expected $1 (stderr: $err)"; }
@@ -107,12 +161,16 @@ webview_report() {
 }
 system_text_of() { sed -n "s/^failing .* with $1 system text: //p" <<<"$log" | head -1; }
 
-creation='CreateWebViewEnvironmentWithOptionsInternal check_running_instance=1 runtime_type=0 user_data_folder=""
-options.AdditionalBrowserArguments 0x00000000 "--disable-features=msWebOOUI,msPdfOOUI,msSmartScreenProtection --autoplay-policy=no-user-gesture-required"
+evergreen_client='C:\Program Files (x86)\Microsoft\EdgeWebView\Application\120.0.2210.91\EBWebView\x64\EmbeddedBrowserWebView.dll'
+environment_call='CreateWebViewEnvironmentWithOptionsInternal check_running_instance=1 runtime_type=0 user_data_folder=""'
+arguments='options.AdditionalBrowserArguments 0x00000000 "--disable-features=msWebOOUI,msPdfOOUI,msSmartScreenProtection --autoplay-policy=no-user-gesture-required"'
+creation="$environment_call
+runtime client $evergreen_client
+$arguments
 options.Language 0x00000000 <language>
-options.TargetCompatibleBrowserVersion 0x00000000 "86.0.616.0"
+options.TargetCompatibleBrowserVersion 0x00000000 \"86.0.616.0\"
 options.AllowSingleSignOnUsingOSPrimaryAccount 0x00000000 0
-environment completion 0x00000000'
+environment completion 0x00000000"
 controller_new='environment.CreateCoreWebView2ControllerOptions
 controller_options.put_IsInPrivateModeEnabled 0
 environment.CreateCoreWebView2ControllerWithOptions
@@ -140,7 +198,7 @@ install 120.0.2210.91
 # the planted loader lies in the current folder and on the search path, and
 # must not be used.
 cp "$planted" "$scratch/WebView2Loader.dll"
-run "whole road" close=sent "$program" "$scratch"
+run "whole road" close=sent "$scratch"
 expect_status 0; expect_out; expect_err ""
 expect_no_failed_check
 expect_calls "controller.put_Bounds 0 0 800 600" "$creation
@@ -222,7 +280,8 @@ expect_line "assets served equal to their files: $asset_count of $asset_count"
 expect_no_line "raise DownloadStarting"
 
 # ---- a failure at each step: the exact report, exit 1, every reference the
-# stand-in handed out released again.
+# stand-in handed out released again. A failed environment call or
+# completion is tried once more, as Microsoft's loader does.
 for step in environment_call environment_completion controller_completion settings navigate bounds; do
     run "failure: $step" "fail=$step:80004005"
     expect_status 1; expect_out
@@ -231,37 +290,144 @@ for step in environment_call environment_completion controller_completion settin
     expect_err "$(webview_report 0x80004005 "$text")"$'\n'
     expect_line "outstanding references 0"
     expect_no_failed_check
+    case $step in environment_*) expect_count 2 "$environment_call" ;; *) expect_count 1 "$environment_call" ;; esac
 done
-run "failure: environment_call" "fail=environment_call:80004005"
-expect_count 2 'CreateWebViewEnvironmentWithOptionsInternal check_running_instance=1 runtime_type=0 user_data_folder=""'
-run "environment call fails once" "fail=environment_call:80004001*1,close=posted,no_page"
-expect_status 0; expect_err ""
-expect_count 2 'CreateWebViewEnvironmentWithOptionsInternal check_running_instance=1 runtime_type=0 user_data_folder=""'
 
-# ---- the runtime search: the user's own install, a runtime too old, none.
-install 120.0.2210.91 "$client_state_user"
-run "runtime of the user" close=posted,no_page
-expect_status 0; expect_err ""
+# ---- the environment tried again. The options are read again on each call:
+# freed after the first, they would crash the program or read as garbage.
+options_read="$arguments
+options.TargetCompatibleBrowserVersion 0x00000000 \"86.0.616.0\"
+options.AllowSingleSignOnUsingOSPrimaryAccount 0x00000000 0"
+retry_table=(
+    # name | script | calls | calls that read the options | exit status | the failure reported
+    "call fails once|fail=environment_call:80004001*1|2|1|0|"
+    "completion fails once|fail=environment_completion:80004005*1|2|2|0|"
+    "completion fails, then the call|fail=environment_completion:80004005@1,fail=environment_call:80004001@2|2|1|1|0x80004001"
+    "call fails, then the completion twice|fail=environment_call:80004001@1,fail=environment_completion:80004005|3|2|1|0x80004005"
+    "completion fails twice|fail=environment_completion:8007139F|2|2|1|0x8007139F"
+)
+for row in "${retry_table[@]}"; do
+    IFS='|' read -r name script calls reads end reported <<<"$row"
+    run "retry: $name" "$script,close=posted,no_page"
+    expect_status "$end"
+    expect_count "$calls" "$environment_call"
+    while IFS= read -r line; do expect_count "$reads" "$line"; done <<<"$options_read"
+    expect_no_failed_check
+    if [ "$end" = 0 ]; then
+        expect_err ""; expect_line "environment completion 0x00000000"
+    else
+        expect_err "$(webview_report "$reported" "$(system_text_of "$reported")")"$'\n'
+        expect_line "outstanding references 0"
+    fi
+done
+
+# ---- the runtime search and the loader's documented overrides. Each row
+# installs its runtimes and overrides afresh; expected: the runtime client
+# the loader step loads with its runtime type and user data folder, or none.
+beta='{2CD8A007-E189-409D-A2C8-9AF4EF3C72AA}' dev='{0D50BFEC-CD6A-4F9A-964C-C7416E3ACB10}'
+canary='{65C35B14-6C1D-4122-AC46-7148CC9D6497}' stable='{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}'
+policies='Software\Policies\Microsoft\Edge\WebView2'
+reg_quiet() { "$tarnix_wine" reg "$@" </dev/null >/dev/null 2>&1; }
+client_state_of() {  # <HKLM|HKCU> <channel id>
+    if [ "$1" = HKLM ]; then echo "HKLM\\SOFTWARE\\WOW6432Node\\Microsoft\\EdgeUpdate\\ClientState\\$2"
+    else echo "HKCU\\SOFTWARE\\Microsoft\\EdgeUpdate\\ClientState\\$2"; fi
+}
+clear_search() {
+    local root id name
+    for root in HKLM HKCU; do
+        for id in "$stable" "$beta" "$dev" "$canary"; do reg_quiet delete "$(client_state_of $root "$id")" /f; done
+        for name in BrowserExecutableFolder UserDataFolder ReleaseChannelPreference ChannelSearchKind ReleaseChannels \
+            AdditionalBrowserArguments; do
+            reg_quiet delete "$root\\$policies\\$name" /f
+        done
+    done
+}
+drive_c=$WINEPREFIX/drive_c
+# A runtime's folder (a Windows path under C:) with the stand-in as its client.
+place() { local unix=$drive_c/${1#C:\\}; unix=${unix//\\//}; mkdir -p "$unix/EBWebView/x64"; cp "$standin" "$unix/EBWebView/x64/EmbeddedBrowserWebView.dll"; }
+# record <root> <channel id> <folder>
+record_runtime() { reg_quiet add "$(client_state_of "$1" "$2")" /v EBWebView /d "$3" /f || fail "reg add failed"; }
+stable_folder='C:\Program Files (x86)\Microsoft\EdgeWebView\Application\120.0.2210.91'
+beta_folder='C:\Program Files (x86)\Microsoft\EdgeWebView\Beta\121.0.2277.4'
+dev_folder='C:\Program Files (x86)\Microsoft\EdgeWebView\Dev\122.0.2345.1'
+place "$stable_folder"; place "$beta_folder"; place "$dev_folder"; place 'C:\fixed'
+mkdir -p "$drive_c/halfway/121.0.0.0" "$app/fixed/EBWebView/x64" "$own/fixed/EBWebView/x64"
+cp "$standin" "$app/fixed/EBWebView/x64/EmbeddedBrowserWebView.dll"
+cp "$standin" "$own/fixed/EBWebView/x64/EmbeddedBrowserWebView.dll"
+client_of() { [ "$1" = none ] && echo none || echo "$1\\EBWebView\\x64\\EmbeddedBrowserWebView.dll"; }
+stable_and_beta() { record_runtime HKLM "$stable" "$stable_folder"; record_runtime HKLM "$beta" "$beta_folder"; }
+policy() { reg_quiet add "$1\\$policies\\$2" /v "$3" "${@:5}" /d "$4" /f || fail "reg add failed"; }
+search_table=(
+    # name | set-up (shell) | variables (name=value, separated by ;) | the client's folder or none | runtime type | user data folder
+    "the user's own install|record_runtime HKCU \$stable \"\$stable_folder\"||$stable_folder|0|"
+    "the machine's folder missing, the user's good|record_runtime HKLM \$stable 'C:\\nowhere\\121.0.0.0'; record_runtime HKCU \$stable \"\$stable_folder\"||$stable_folder|0|"
+    "the machine's client missing, the user's good|record_runtime HKLM \$stable 'C:\\halfway\\121.0.0.0'; record_runtime HKCU \$stable \"\$stable_folder\"||$stable_folder|0|"
+    "both broken|record_runtime HKLM \$stable 'C:\\halfway\\121.0.0.0'; record_runtime HKCU \$stable 'C:\\nowhere\\121.0.0.0'||none||"
+    "a runtime too old|record_runtime HKLM \$stable 'C:\\Program Files (x86)\\Microsoft\\EdgeWebView\\Application\\80.0.100.0'; place 'C:\\Program Files (x86)\\Microsoft\\EdgeWebView\\Application\\80.0.100.0'||none||"
+    "no runtime|||none||"
+    "a fixed-version folder from the variable|stable_and_beta|WEBVIEW2_BROWSER_EXECUTABLE_FOLDER=C:\\fixed|C:\\fixed|1|"
+    "a fixed-version folder from the variable, relative|stable_and_beta|WEBVIEW2_BROWSER_EXECUTABLE_FOLDER=fixed|<program folder>\\fixed|1|"
+    "a fixed-version folder that is missing|stable_and_beta|WEBVIEW2_BROWSER_EXECUTABLE_FOLDER=C:\\nowhere|none||"
+    "a fixed-version folder by policy for every program|stable_and_beta; policy HKLM BrowserExecutableFolder '*' 'C:\\fixed'||C:\\fixed|1|"
+    "the variable before the policy|stable_and_beta; policy HKLM BrowserExecutableFolder '*' 'C:\\fixed'|WEBVIEW2_BROWSER_EXECUTABLE_FOLDER=$beta_folder|$beta_folder|1|"
+    "the user data folder from the variable|stable_and_beta|WEBVIEW2_USER_DATA_FOLDER=C:\\profile|$stable_folder|0|C:\\profile"
+    "the user data folder by policy for this program|stable_and_beta; policy HKCU UserDataFolder \"\$exe\" 'C:\\policy profile'||$stable_folder|0|C:\\policy profile"
+    "no user data folder by policy for every program|stable_and_beta; policy HKCU UserDataFolder '*' 'C:\\policy profile'||$stable_folder|0|"
+    "channels: the most stable first|stable_and_beta||$stable_folder|0|"
+    "channels: the stable of the user before the beta of the machine|record_runtime HKCU \$stable \"\$stable_folder\"; record_runtime HKLM \$beta \"\$beta_folder\"||$stable_folder|0|"
+    "channels: only a beta|record_runtime HKLM \$beta \"\$beta_folder\"||$beta_folder|0|"
+    "channels: preference 1, the least stable first|stable_and_beta; record_runtime HKCU \$dev \"\$dev_folder\"|WEBVIEW2_RELEASE_CHANNEL_PREFERENCE=1|$dev_folder|0|"
+    "channels: search kind 1|stable_and_beta|WEBVIEW2_CHANNEL_SEARCH_KIND=1|$beta_folder|0|"
+    "channels: search kind 0 before preference 1|stable_and_beta|WEBVIEW2_CHANNEL_SEARCH_KIND=0;WEBVIEW2_RELEASE_CHANNEL_PREFERENCE=1|$stable_folder|0|"
+    "channels: only beta|stable_and_beta|WEBVIEW2_RELEASE_CHANNELS=1|$beta_folder|0|"
+    "channels: only dev, not installed|stable_and_beta|WEBVIEW2_RELEASE_CHANNELS=2|none||"
+    "channels: a number that is no channel counts as stable|stable_and_beta|WEBVIEW2_RELEASE_CHANNELS=5,1|$stable_folder|0|"
+    "channels: preference by policy for this program|stable_and_beta; policy HKCU ReleaseChannelPreference \"\$exe\" 1 /t REG_DWORD||$beta_folder|0|"
+    "channels: search kind by policy for every program|stable_and_beta; policy HKCU ChannelSearchKind '*' 1||$beta_folder|0|"
+    "channels: release channels by policy|stable_and_beta; policy HKLM ReleaseChannels \"\$exe\" 1||$beta_folder|0|"
+    "browser arguments from the variable: for the runtime, not the loader|stable_and_beta|WEBVIEW2_ADDITIONAL_BROWSER_ARGUMENTS=--lang=fr|$stable_folder|0|"
+    "browser arguments by policy: for the runtime, not the loader|stable_and_beta; policy HKCU AdditionalBrowserArguments \"\$exe\" --lang=fr||$stable_folder|0|"
+)
 no_runtime_report() {
     [[ $err =~ ^'Error: failed to create webview (is the WebView2 runtime installed?)'$'\n\n''Caused by:'$'\n''    WebView2 error: Error { code: HRESULT(0x80070002), message: "'[^\"]+'" }'$'\n'$ ]] ||
         fail "stderr:"$'\n'"$err"$'\n'"expected the missing runtime's report"
 }
-install 80.0.100.0
-run "runtime too old" close=posted,no_page
-expect_status 1; no_runtime_report
-[ -z "$log" ] || fail "the old runtime was called: $log"
-"$tarnix_wine" reg delete "$client_state" /f </dev/null >/dev/null 2>&1
-run "no runtime" close=posted,no_page
-expect_status 1; no_runtime_report
+for row in "${search_table[@]}"; do
+    IFS='|' read -r name setup variables folder type profile <<<"$row"
+    clear_search
+    eval "$setup"
+    IFS=';' read -ra assignments <<<"$variables"
+    env_args=()
+    for assignment in "${assignments[@]}"; do [ -n "$assignment" ] && env_args+=("$assignment"); done
+    current="search: $name"
+    # The variables for this run only.
+    for assignment in "${env_args[@]}"; do export "${assignment?}"; done
+    run "search: $name" close=posted,no_page
+    for assignment in "${env_args[@]}"; do unset "${assignment%%=*}"; done
+    if [ "$folder" = none ]; then
+        expect_status 1; no_runtime_report
+        [ -z "$log" ] || fail "a runtime was called: $log"
+        continue
+    fi
+    expect_status 0; expect_err ""
+    expect_no_failed_check
+    got_client=$(comparable <<<"$log" | sed -n 's/^runtime client //p')
+    [ "$got_client" = "$(client_of "$folder")" ] || fail "runtime client $got_client, expected $(client_of "$folder")"
+    expect_line "CreateWebViewEnvironmentWithOptionsInternal check_running_instance=1 runtime_type=$type user_data_folder=\"$profile\""
+    expect_line "$arguments"
+done
+clear_search
 
-# ---- Microsoft's loader, when it lies beside the program, is used instead.
-mkdir -p "$scratch/app"
-cp "$program" "$scratch/app/"
-cp "$planted" "$scratch/app/WebView2Loader.dll"
-run "loader beside the program" close=posted,no_page "$scratch/app/$(basename "$program")"
-expect_status 1
-expect_line 'WebView2Loader.dll CreateCoreWebView2EnvironmentWithOptions null ""'
-[[ $err == *'HRESULT(0x80004001)'* ]] || fail "stderr: $err"
+# ---- a WebView2Loader.dll beside the program is used instead of our own
+# loader step. Only without Microsoft's: this one is the tests' own.
+if [ -z "$microsoft" ]; then
+    record_runtime HKLM "$stable" "$stable_folder"
+    cp "$planted" "$app/WebView2Loader.dll"
+    run "loader beside the program" close=posted,no_page
+    expect_status 1
+    expect_line 'WebView2Loader.dll CreateCoreWebView2EnvironmentWithOptions null ""'
+    [[ $err == *'HRESULT(0x80004001)'* ]] || fail "stderr: $err"
+fi
 
 # ---- --follow: the debuggee restarts on the same port, and the window's
 # thread navigates the web view to the new target; then a close while a poll
@@ -331,4 +497,4 @@ close_following
 expect_count 1 "check ok: Navigate is called on the window's thread"
 
 if [ $failures -ne 0 ]; then echo "$failures failure(s)"; exit 1; fi
-echo "all stand-in runtime cases passed"
+echo "all stand-in runtime cases passed${microsoft:+ (with Microsoft's loader, records equal to our own loader step's)}"
