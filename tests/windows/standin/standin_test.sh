@@ -427,11 +427,14 @@ if [ -z "$microsoft" ]; then
     expect_status 1
     expect_line 'WebView2Loader.dll CreateCoreWebView2EnvironmentWithOptions null ""'
     [[ $err == *'HRESULT(0x80004001)'* ]] || fail "stderr: $err"
+    rm "$app/WebView2Loader.dll"
 fi
 
 # ---- --follow: the debuggee restarts on the same port, and the window's
 # thread navigates the web view to the new target; then a close while a poll
-# waits on a peer that never answers.
+# waits on a peer that never answers. With Microsoft's loader too, but held to
+# the same assertions rather than compared line by line: it runs in the
+# background and its record depends on when node restarts.
 install 120.0.2210.91
 wait_for() { local tenths=$(($1 * 10)); shift; for _ in $(seq "$tenths"); do "$@" && return 0; sleep 0.1; done; return 1; }
 logged() { grep -qxF -- "$1" "$scratch/log" 2>/dev/null; }
@@ -450,7 +453,7 @@ start_following() {
     rm -f "$scratch/log" "$scratch/out" "$scratch/err" "$scratch/close" "$scratch/status"
     (cd "$scratch" && TARNIX_STANDIN_LOG=$(windows_path "$scratch/log") \
         TARNIX_STANDIN_SCRIPT="follow=$(windows_path "$scratch/close")" TARNIX_STANDIN_ASSETS=$(windows_path "$assets") \
-        timeout 120 "$tarnix_wine" "$program" --follow "$2" >"$scratch/out" 2>"$scratch/err" </dev/null
+        timeout 120 "$tarnix_wine" "$app/$exe" --follow "$2" >"$scratch/out" 2>"$scratch/err" </dev/null
         echo $? >"$scratch/status") &
     follow_pid=$!
 }
