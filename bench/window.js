@@ -15,9 +15,7 @@
 'use strict';
 const { spawn, spawnSync } = require('child_process');
 const fs = require('fs');
-const net = require('net');
-const os = require('os');
-const path = require('path');
+const { chromium, sleep, median, withTimeout, startInspector, tree, treePss, killTree, openChromiumDevTools } = require('./peers');
 
 const programs = process.argv[2].split(',');
 // Single starts spread by ±0.3 s on a small shared machine: medians need several.
@@ -25,84 +23,7 @@ const runs = Number(process.argv[3] || 9);
 // Idle means no input for a while: long enough for carets to stop blinking.
 const settleMs = Number(process.env.SETTLE_MS || 15000);
 const idleMs = Number(process.env.IDLE_MS || 10000);
-// CHROMIUM= (empty) leaves the peer out.
-const chromium = process.env.CHROMIUM ?? ['/usr/bin/chromium'].find((p) => fs.existsSync(p));
-const spyScript = path.join(__dirname, '..', 'tests', 'e2e', 'inspector_spy.js');
 const ticksPerSecond = Number(spawnSync('getconf', ['CLK_TCK']).stdout.toString().trim() || 100);
-
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-const median = (xs) => { const s = [...xs].sort((a, b) => a - b); const m = s.length >> 1; return s.length % 2 ? s[m] : (s[m - 1] + s[m]) / 2; };
-
-function freePort() {
-    return new Promise((resolve) => {
-        const s = net.createServer().listen(0, '127.0.0.1', () => { const p = s.address().port; s.close(() => resolve(p)); });
-    });
-}
-
-// A fresh `node --inspect` behind a spy; `socket` resolves with the time node
-// reports a WebSocket session, `attached` with the time the front-end's first
-// Debugger.enable passes the spy (both on this process's performance clock).
-async function startInspector() {
-    const port = await freePort();
-    const child = spawn(process.execPath, [`--inspect=127.0.0.1:${port}`, '-e', 'setInterval(() => {}, 1000)'], { stdio: ['ignore', 'ignore', 'pipe'] });
-    let text = '';
-    let onSocket;
-    const socket = new Promise((resolve) => { onSocket = resolve; });
-    const listening = new Promise((resolve) => {
-        child.stderr.on('data', (chunk) => {
-            text += chunk;
-            if (text.includes('Debugger listening')) resolve();
-            if (text.includes('Debugger attached.')) onSocket(performance.now());
-        });
-    });
-    await listening;
-    const logFile = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'bench-spy-')), 'spy.log');
-    const spy = spawn(process.execPath, [spyScript, `127.0.0.1:${port}`, logFile], { stdio: ['ignore', 'pipe', 'ignore'] });
-    const spyPort = await new Promise((resolve) => spy.stdout.once('data', (chunk) => resolve(Number(String(chunk).trim()))));
-    const attached = (async () => {
-        let offset = 0;
-        let pending = '';
-        for (;;) {
-            const bytes = fs.existsSync(logFile) ? fs.readFileSync(logFile).subarray(offset) : Buffer.alloc(0);
-            offset += bytes.length;
-            const lines = (pending + bytes.toString('utf8')).split('\n');
-            pending = lines.pop();
-            for (const line of lines) {
-                const entry = JSON.parse(line);
-                if (entry.to === 'inspector' && entry.message.method === 'Debugger.enable') return entry.at - performance.timeOrigin;
-            }
-            await sleep(5);
-        }
-    })();
-    const stop = () => {
-        child.kill('SIGKILL');
-        spy.kill('SIGKILL');
-        fs.rmSync(path.dirname(logFile), { recursive: true, force: true });
-    };
-    return { addr: `127.0.0.1:${spyPort}`, socket, attached, stop };
-}
-
-function children() {
-    const map = new Map();
-    for (const entry of fs.readdirSync('/proc')) {
-        if (!/^\d+$/.test(entry)) continue;
-        try {
-            const stat = fs.readFileSync(`/proc/${entry}/stat`, 'utf8');
-            const ppid = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
-            if (!map.has(ppid)) map.set(ppid, []);
-            map.get(ppid).push(Number(entry));
-        } catch { /* gone */ }
-    }
-    return map;
-}
-
-function tree(root) {
-    const map = children();
-    const out = [];
-    const walk = (pid) => { out.push(pid); for (const c of map.get(pid) || []) walk(c); };
-    walk(root);
-    return out;
-}
 
 function cpuTicks(pid) {
     try {
@@ -112,17 +33,10 @@ function cpuTicks(pid) {
     } catch { return 0; }
 }
 
-function pssKb(pid) {
-    try {
-        const m = /^Pss:\s+(\d+) kB/m.exec(fs.readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8'));
-        return m ? Number(m[1]) : 0;
-    } catch { return 0; }
-}
-
 // PSS now, then the tree's CPU over the idle interval, as % of one core.
 async function footprint(root) {
     await sleep(settleMs);
-    const pss = tree(root).reduce((sum, pid) => sum + pssKb(pid), 0) / 1024;
+    const pss = treePss(root);
     const before = new Map(tree(root).map((pid) => [pid, cpuTicks(pid)]));
     const start = performance.now();
     await sleep(idleMs);
@@ -130,16 +44,6 @@ async function footprint(root) {
     let ticks = 0;
     for (const pid of tree(root)) ticks += cpuTicks(pid) - (before.get(pid) || 0);
     return { pss, cpu: (100 * ticks) / ticksPerSecond / seconds };
-}
-
-function killTree(root) {
-    for (const pid of tree(root).reverse()) { try { process.kill(pid, 'SIGKILL'); } catch { /* gone */ } }
-}
-
-async function withTimeout(promise, ms, what) {
-    let timer;
-    const timeout = new Promise((_, reject) => { timer = setTimeout(() => reject(new Error(`${what}: nothing within ${ms / 1000} s`)), ms); });
-    try { return await Promise.race([promise, timeout]); } finally { clearTimeout(timer); }
 }
 
 // The figures of one window: socket and attach times from `start`, then its tree's footprint.
@@ -162,51 +66,15 @@ async function runOurs(program) {
     }
 }
 
-const xdotool = (...args) => spawnSync('xdotool', args, { encoding: 'utf8' });
-
-async function waitForWindow(name, tenths) {
-    for (let i = 0; i < tenths; i++) {
-        const found = xdotool('search', '--onlyvisible', '--name', name).stdout.trim().split('\n')[0];
-        if (found) return found;
-        await sleep(100);
-    }
-    throw new Error(`no window named ${name}`);
-}
-
 async function runChromium() {
     const inspector = await startInspector();
-    const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'bench-chromium-'));
-    // A fresh profile that looks for targets at the inspector's port.
-    fs.mkdirSync(path.join(profile, 'Default'));
-    fs.writeFileSync(path.join(profile, 'Default', 'Preferences'), JSON.stringify({
-        devtools: { discover_tcp_targets_enabled: true, tcp_discovery_config: [inspector.addr] },
-    }));
-    // What Chromium needs on a closed network, as root, with no GPU: see the machine notes.
-    const args = [`--user-data-dir=${profile}`, '--no-first-run', '--no-default-browser-check', '--no-sandbox',
-        '--disable-background-networking', '--disable-component-update', '--disable-sync', '--disable-quic',
-        '--window-position=0,0', '--window-size=800,600'];
-    const child = spawn(chromium, args, { stdio: 'ignore' });
+    let browser;
     try {
-        // Chromium opens no chrome:// page from its command line: typed into the address bar.
-        const browser = await waitForWindow('New Tab', 300);
-        let page = '';
-        for (let attempt = 0; attempt < 5 && !page; attempt++) {
-            xdotool('key', '--window', browser, 'ctrl+l');
-            xdotool('type', '--window', browser, '--delay', '20', 'chrome://inspect');
-            xdotool('key', '--window', browser, 'Return');
-            page = await waitForWindow('Inspect with Chrome', 50).catch(() => '');
-        }
-        if (!page) throw new Error('chrome://inspect did not open');
-        await sleep(4000);  // the page lists the target after its next discovery round
-        // The target's "inspect" link in the 800x600 window at the screen's corner.
-        const [x, y] = (process.env.INSPECT_LINK || '223,428').split(',');
-        const start = performance.now();
-        xdotool('mousemove', '--window', page, x, y, 'click', '1');
-        return await figures('Chromium', inspector, child.pid, start);
+        browser = await openChromiumDevTools(inspector);
+        return await figures('Chromium', inspector, browser.pid, browser.start);
     } finally {
-        killTree(child.pid);
+        if (browser) browser.close();
         inspector.stop();
-        fs.rmSync(profile, { recursive: true, force: true });
     }
 }
 

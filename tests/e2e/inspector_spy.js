@@ -11,6 +11,9 @@
 // inspector: "garbage" answers 200 with a body that is no JSON, "silent"
 // accepts and never answers; each such request is logged as {"http":<mode>}. Each line also says when ("at": milliseconds since the
 // epoch, fractional), so a benchmark can time the front-end's first requests.
+// With SPY_ONLY=requests in its environment, only the front-end's messages
+// are logged: a benchmark that floods the front-end keeps the spy from
+// parsing and logging every event.
 'use strict';
 const fs = require('fs');
 const http = require('http');
@@ -18,6 +21,7 @@ const net = require('net');
 
 const [inspector, logFile, modeFile] = process.argv.slice(2);
 const [inspectorHost, inspectorPort] = inspector.split(':');
+const requestsOnly = process.env.SPY_ONLY === 'requests';
 const log = (entry) => fs.appendFileSync(logFile, JSON.stringify({ ...entry, at: performance.timeOrigin + performance.now() }) + '\n');
 
 // Reads WebSocket frames from one direction's bytes and logs each whole text message.
@@ -116,7 +120,7 @@ server.on('upgrade', (request, frontEnd, head) => {
         if (head.length) { upstream.write(head); toInspector(head); }
     });
     const toInspector = frameReader('inspector', request.url);
-    const toFrontEnd = afterHeader(frameReader('front-end', request.url));
+    const toFrontEnd = requestsOnly ? () => {} : afterHeader(frameReader('front-end', request.url));
     frontEnd.on('data', (chunk) => { upstream.write(chunk); toInspector(chunk); });
     upstream.on('data', (chunk) => { frontEnd.write(chunk); toFrontEnd(chunk); });
     const ended = (side, other) => () => { log({ closed: side }); other.destroy(); };

@@ -1,0 +1,215 @@
+// What the window benchmarks share: a real `node --inspect` behind the spy,
+// the process tree of a window and its PSS, X windows found and typed into
+// with xdotool, and the bench-only peers: Chromium's bundled DevTools opened
+// from chrome://inspect, and Chromium showing a front-end build served over
+// loopback as an app window.
+'use strict';
+const { spawn, spawnSync } = require('child_process');
+const fs = require('fs');
+const http = require('http');
+const net = require('net');
+const os = require('os');
+const path = require('path');
+
+const spyScript = path.join(__dirname, '..', 'tests', 'e2e', 'inspector_spy.js');
+// CHROMIUM= (empty) leaves the peers out.
+const chromium = process.env.CHROMIUM ?? ['/usr/bin/chromium'].find((p) => fs.existsSync(p));
+
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+const median = (xs) => { const s = [...xs].sort((a, b) => a - b); const m = s.length >> 1; return s.length % 2 ? s[m] : (s[m - 1] + s[m]) / 2; };
+
+function freePort() {
+    return new Promise((resolve) => {
+        const s = net.createServer().listen(0, '127.0.0.1', () => { const p = s.address().port; s.close(() => resolve(p)); });
+    });
+}
+
+async function withTimeout(promise, ms, what) {
+    let timer;
+    const timeout = new Promise((_, reject) => { timer = setTimeout(() => reject(new Error(`${what}: nothing within ${ms / 1000} s`)), ms); });
+    try { return await Promise.race([promise, timeout]); } finally { clearTimeout(timer); }
+}
+
+// Follows the spy's log: every message the front-end sends goes to each
+// watcher `(message, at) => done?` (at on this process's performance clock)
+// until it answers true.
+function followRequests(logFile) {
+    const watchers = new Set();
+    let offset = 0;
+    let pending = '';
+    let stopped = false;
+    (async () => {
+        while (!stopped) {
+            const bytes = fs.existsSync(logFile) ? fs.readFileSync(logFile).subarray(offset) : Buffer.alloc(0);
+            offset += bytes.length;
+            const lines = (pending + bytes.toString('utf8')).split('\n');
+            pending = lines.pop();
+            for (const line of lines) {
+                const entry = JSON.parse(line);
+                if (entry.to !== 'inspector') continue;
+                for (const w of [...watchers]) if (w(entry.message, entry.at - performance.timeOrigin)) watchers.delete(w);
+            }
+            await sleep(5);
+        }
+    })();
+    // `when(test)` resolves with the time of the first request that passes `test`.
+    const when = (test) => new Promise((resolve) => watchers.add((m, at) => (test(m) ? (resolve(at), true) : false)));
+    return { when, stop: () => { stopped = true; } };
+}
+
+// A fresh `node --inspect` running `script` (default: idle) behind a spy.
+// `socket` resolves with the time node reports a WebSocket session, `attached`
+// with the time the front-end's first Debugger.enable passes the spy (both on
+// this process's performance clock); `requests.when(test)` times any other.
+// `node` is the child: its stdin and stderr are pipes for the script's use.
+async function startInspector(script = 'setInterval(() => {}, 1000)', spyEnv = {}) {
+    const port = await freePort();
+    const child = spawn(process.execPath, [`--inspect=127.0.0.1:${port}`, '-e', script], { stdio: ['pipe', 'ignore', 'pipe'] });
+    let text = '';
+    let onSocket;
+    const socket = new Promise((resolve) => { onSocket = resolve; });
+    const listening = new Promise((resolve) => {
+        child.stderr.on('data', (chunk) => {
+            text += chunk;
+            if (text.includes('Debugger listening')) resolve();
+            if (text.includes('Debugger attached.')) onSocket(performance.now());
+        });
+    });
+    await listening;
+    const logFile = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'bench-spy-')), 'spy.log');
+    const spy = spawn(process.execPath, [spyScript, `127.0.0.1:${port}`, logFile], { stdio: ['ignore', 'pipe', 'ignore'], env: { ...process.env, ...spyEnv } });
+    const spyPort = await new Promise((resolve) => spy.stdout.once('data', (chunk) => resolve(Number(String(chunk).trim()))));
+    const requests = followRequests(logFile);
+    const attached = requests.when((m) => m.method === 'Debugger.enable');
+    const stop = () => {
+        requests.stop();
+        child.kill('SIGKILL');
+        spy.kill('SIGKILL');
+        fs.rmSync(path.dirname(logFile), { recursive: true, force: true });
+    };
+    return { addr: `127.0.0.1:${spyPort}`, node: child, socket, attached, requests, stop };
+}
+
+function children() {
+    const map = new Map();
+    for (const entry of fs.readdirSync('/proc')) {
+        if (!/^\d+$/.test(entry)) continue;
+        try {
+            const stat = fs.readFileSync(`/proc/${entry}/stat`, 'utf8');
+            const ppid = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
+            if (!map.has(ppid)) map.set(ppid, []);
+            map.get(ppid).push(Number(entry));
+        } catch { /* gone */ }
+    }
+    return map;
+}
+
+function tree(root) {
+    const map = children();
+    const out = [];
+    const walk = (pid) => { out.push(pid); for (const c of map.get(pid) || []) walk(c); };
+    walk(root);
+    return out;
+}
+
+function pssKb(pid) {
+    try {
+        const m = /^Pss:\s+(\d+) kB/m.exec(fs.readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8'));
+        return m ? Number(m[1]) : 0;
+    } catch { return 0; }
+}
+
+// The PSS of the whole tree below `root`, in MB.
+const treePss = (root) => tree(root).reduce((sum, pid) => sum + pssKb(pid), 0) / 1024;
+
+function killTree(root) {
+    for (const pid of tree(root).reverse()) { try { process.kill(pid, 'SIGKILL'); } catch { /* gone */ } }
+}
+
+const xdotool = (...args) => spawnSync('xdotool', args, { encoding: 'utf8' });
+
+async function waitForWindow(name, tenths) {
+    for (let i = 0; i < tenths; i++) {
+        const found = xdotool('search', '--onlyvisible', '--name', name).stdout.trim().split('\n')[0];
+        if (found) return found;
+        await sleep(100);
+    }
+    throw new Error(`no window named ${name}`);
+}
+
+// What Chromium needs on a closed network, as root, with no GPU: see the machine notes.
+const chromiumArgs = (profile) => [`--user-data-dir=${profile}`, '--no-first-run', '--no-default-browser-check', '--no-sandbox',
+    '--disable-background-networking', '--disable-component-update', '--disable-sync', '--disable-quic',
+    '--window-position=0,0', '--window-size=800,600'];
+
+// Chromium's bundled DevTools as a user opens it: chrome://inspect, a click on
+// the target's "inspect" link. Returns the browser's process and the time of
+// the click; `close()` ends it.
+async function openChromiumDevTools(inspector) {
+    const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'bench-chromium-'));
+    // A fresh profile that looks for targets at the inspector's port.
+    fs.mkdirSync(path.join(profile, 'Default'));
+    fs.writeFileSync(path.join(profile, 'Default', 'Preferences'), JSON.stringify({
+        devtools: { discover_tcp_targets_enabled: true, tcp_discovery_config: [inspector.addr] },
+    }));
+    const child = spawn(chromium, chromiumArgs(profile), { stdio: 'ignore' });
+    const close = () => { killTree(child.pid); fs.rmSync(profile, { recursive: true, force: true }); };
+    try {
+        // Chromium opens no chrome:// page from its command line: typed into the address bar.
+        const browser = await waitForWindow('New Tab', 300);
+        let page = '';
+        for (let attempt = 0; attempt < 5 && !page; attempt++) {
+            xdotool('key', '--window', browser, 'ctrl+l');
+            xdotool('type', '--window', browser, '--delay', '20', 'chrome://inspect');
+            xdotool('key', '--window', browser, 'Return');
+            page = await waitForWindow('Inspect with Chrome', 50).catch(() => '');
+        }
+        if (!page) throw new Error('chrome://inspect did not open');
+        await sleep(4000);  // the page lists the target after its next discovery round
+        // The target's "inspect" link in the 800x600 window at the screen's corner.
+        const [x, y] = (process.env.INSPECT_LINK || '223,428').split(',');
+        const start = performance.now();
+        xdotool('mousemove', '--window', page, x, y, 'click', '1');
+        return { pid: child.pid, start, close };
+    } catch (error) {
+        close();
+        throw error;
+    }
+}
+
+// Chromium showing the front-end page at `url` as an app window, the way our
+// window shows it; `start` is the launch.
+function openChromiumApp(url) {
+    const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'bench-chromium-'));
+    const start = performance.now();
+    const child = spawn(chromium, [...chromiumArgs(profile), `--app=${url}`], { stdio: 'ignore' });
+    return { pid: child.pid, start, close: () => { killTree(child.pid); fs.rmSync(profile, { recursive: true, force: true }); } };
+}
+
+const contentTypes = {
+    '.html': 'text/html', '.js': 'text/javascript', '.mjs': 'text/javascript', '.css': 'text/css',
+    '.json': 'application/json', '.svg': 'image/svg+xml', '.png': 'image/png', '.avif': 'image/avif',
+    '.wasm': 'application/wasm', '.map': 'application/json', '.gif': 'image/gif', '.woff2': 'font/woff2',
+};
+
+// Serves the files below `root` on a loopback port: a front-end build for the
+// peers that show it. Resolves with the server (its port in address()).
+function serveFolder(root) {
+    const server = http.createServer((request, response) => {
+        const name = decodeURIComponent(new URL(request.url, 'http://x').pathname);
+        const file = path.join(root, path.normalize(name));
+        if (!file.startsWith(root) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
+            response.writeHead(404);
+            response.end();
+            return;
+        }
+        response.writeHead(200, { 'Content-Type': contentTypes[path.extname(file)] || 'application/octet-stream' });
+        fs.createReadStream(file).pipe(response);
+    });
+    return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
+}
+
+module.exports = {
+    chromium, sleep, median, withTimeout, startInspector, tree, treePss, killTree, xdotool, waitForWindow,
+    openChromiumDevTools, openChromiumApp, serveFolder,
+};
