@@ -3,7 +3,9 @@
 //   flood   node writes FLOOD_LINES (100,000) console.log lines at once, then
 //           idles: the time from the end of the flood until an expression
 //           typed into the Console (at that moment) reaches node, and the peak
-//           PSS of the window's processes meanwhile (sampled each second);
+//           PSS of the window's processes meanwhile (sampled each second), and
+//           the CPU time they used from the start of the flood until then
+//           (on a shared machine steadier than the wall clock);
 //   steady  node writes 1,000 lines a second for STEADY_SECONDS (60): the time
 //           an expression typed every 5 s takes to reach node, and the PSS at
 //           the start and at the end.
@@ -18,7 +20,9 @@
 // separated): ours:<label> through TARNIX_INSPECTOR_FRONTEND and
 // chromium:<label> as an app window.
 //   node bench/console_flood.js <program> [rounds]   (needs DISPLAY, xdotool)
-// PEERS (comma separated names) and LOADS (flood,steady) choose a subset.
+// OURS_VARIANTS (label:VAR=value VAR=value,...) adds ours:<label> run with
+// those variables set. PEERS (comma separated names) and LOADS (flood,steady)
+// choose a subset.
 'use strict';
 const fs = require('fs');
 const http = require('http');
@@ -72,8 +76,9 @@ async function wsTarget(inspector) {
 // which X window takes its keys.
 function windows(servers) {
     const list = [];
-    const ours = (name, env) => ({
+    const ours = (name, env, dismissAlert = false) => ({
         name,
+        dismissAlert,
         open: async (inspector) => {
             const start = performance.now();
             const child = spawn(program, [inspector.addr], { stdio: 'ignore', env: { ...process.env, ...env } });
@@ -88,13 +93,18 @@ function windows(servers) {
         },
     });
     list.push(ours('ours', {}));
+    // Variants of ours by environment, e.g. JavaScriptCore options, which the web process reads.
+    for (const spec of (process.env.OURS_VARIANTS ? process.env.OURS_VARIANTS.split(',') : [])) {
+        const [label, assignments] = spec.split(':');
+        list.push(ours(`ours:${label}`, Object.fromEntries(assignments.split(' ').map((a) => a.split('=')))));
+    }
     if (peers.chromium) {
         list.push(app('chromium-same', servers.assets, 'js_app.html'));
         list.push({ name: 'chromium-bundled', open: async (inspector) => ({ ...(await peers.openChromiumDevTools(inspector)), title: '^DevTools' }) });
     }
     for (const { label, page } of servers.builds) {
         const url = `http://127.0.0.1:${servers[label].address().port}/${page}?ws={ws}&${query}`;
-        list.push(ours(`ours:${label}`, { TARNIX_INSPECTOR_FRONTEND: url }));
+        list.push(ours(`ours:${label}`, { TARNIX_INSPECTOR_FRONTEND: url }, true));
         if (peers.chromium) list.push(app(`chromium:${label}`, servers[label], page));
     }
     const only = process.env.PEERS ? process.env.PEERS.split(',') : null;
@@ -131,16 +141,35 @@ async function consoleReady(inspector, title) {
     xdotool('key', 'BackSpace');
 }
 
-// Peak PSS of the tree below `root` from now until stop().
+// Some builds greet an engine that is not Blink with an alert ("DevTools is
+// only supported in Chrome ...") and wait: Return, as a user would, every few
+// seconds until the front-end attaches. Their attach time includes the wait.
+async function dismissAlerts(attached, title) {
+    let done = false;
+    attached.then(() => { done = true; });
+    for (let i = 0; i < 12 && !done; i++) {
+        await Promise.race([attached, sleep(5000)]);
+        if (done) return;
+        const window = xdotool('search', '--onlyvisible', '--name', title).stdout.trim().split('\n')[0];
+        if (window) xdotool('windowfocus', '--sync', window);
+        xdotool('key', 'Return');
+    }
+}
+
+// Peak PSS of the tree below `root` from now until stop(), and how it divides
+// among the processes at that moment.
 function pssPeak(root) {
     let peak = peers.treePss(root);
+    let parts = {};
     let stopped = false;
     const done = (async () => {
         while (!stopped) {
             await sleep(1000);
-            peak = Math.max(peak, peers.treePss(root));
+            const byName = peers.treePssByName(root);
+            const total = Object.values(byName).reduce((a, b) => a + b, 0);
+            if (total > peak) { peak = total; parts = byName; }
         }
-        return peak;
+        return { peak, parts };
     })();
     return { stop: () => { stopped = true; return done; } };
 }
@@ -149,13 +178,17 @@ async function runFlood(inspector, root, round) {
     const done = new Promise((resolve) => inspector.node.stderr.on('data', (c) => { if (String(c).includes('load done')) resolve(performance.now()); }));
     const before = peers.treePss(root);
     const sampler = pssPeak(root);
+    const cpuStart = peers.treeCpu(root);
     const floodStart = performance.now();
     inspector.node.stdin.write('flood\n');
     const end = await withTimeout(done, 300000, 'flood');
     const reached = await withTimeout(typeExpression(inspector, String(4200 + round)), 300000, 'typed expression after the flood');
+    const used = peers.cpuBetween(cpuStart, peers.treeCpu(root));
     await sleep(3000);  // the front-end may still be taking in what it received
-    const peak = await sampler.stop();
-    return { flood: (end - floodStart) / 1000, responsive: (reached - end) / 1000, before, peak };
+    const { peak, parts } = await sampler.stop();
+    const after = peers.treePss(root);
+    const cpu = Object.values(used).reduce((a, b) => a + b, 0);
+    return { flood: (end - floodStart) / 1000, responsive: (reached - end) / 1000, before, peak, after, cpu, used, parts };
 }
 
 async function runSteady(inspector, root, round) {
@@ -179,6 +212,7 @@ async function measure(window, load, round) {
     let opened;
     try {
         opened = await window.open(inspector);
+        if (window.dismissAlert) dismissAlerts(inspector.attached, opened.title);
         const attachedAt = await withTimeout(inspector.attached, 60000, `${window.name} attach`);
         await consoleReady(inspector, opened.title);
         await sleep(3000);
@@ -191,7 +225,7 @@ async function measure(window, load, round) {
 }
 
 const columns = {
-    flood: [['responsive', 's', 1], ['peak', 'MB', 0], ['before', 'MB', 0], ['flood', 's', 1]],
+    flood: [['responsive', 's', 1], ['peak', 'MB', 0], ['before', 'MB', 0], ['after', 'MB', 0], ['cpu', 's', 1], ['flood', 's', 1]],
     steady: [['latency', 's', 2], ['worst', 's', 2], ['before', 'MB', 0], ['after', 'MB', 0], ['growth', 'MB', 0]],
 };
 

@@ -122,6 +122,39 @@ function pssKb(pid) {
 // The PSS of the whole tree below `root`, in MB.
 const treePss = (root) => tree(root).reduce((sum, pid) => sum + pssKb(pid), 0) / 1024;
 
+// The same by process name, in MB.
+function treePssByName(root) {
+    const byName = {};
+    for (const pid of tree(root)) {
+        let name = '?';
+        try { name = fs.readFileSync(`/proc/${pid}/comm`, 'utf8').trim(); } catch { /* gone */ }
+        byName[name] = (byName[name] || 0) + pssKb(pid) / 1024;
+    }
+    return byName;
+}
+
+const ticksPerSecond = Number(spawnSync('getconf', ['CLK_TCK']).stdout.toString().trim() || 100);
+
+// CPU seconds (user + system) so far of each process below `root`, by pid.
+function treeCpu(root) {
+    const out = new Map();
+    for (const pid of tree(root)) {
+        try {
+            const stat = fs.readFileSync(`/proc/${pid}/stat`, 'utf8');
+            const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+            out.set(pid, { name: stat.slice(stat.indexOf('(') + 1, stat.lastIndexOf(')')), seconds: (Number(fields[11]) + Number(fields[12])) / ticksPerSecond });
+        } catch { /* gone */ }
+    }
+    return out;
+}
+
+// CPU seconds each process name used between two treeCpu() readings.
+function cpuBetween(before, after) {
+    const byName = {};
+    for (const [pid, { name, seconds }] of after) byName[name] = (byName[name] || 0) + seconds - (before.get(pid)?.seconds || 0);
+    return byName;
+}
+
 function killTree(root) {
     for (const pid of tree(root).reverse()) { try { process.kill(pid, 'SIGKILL'); } catch { /* gone */ } }
 }
@@ -210,6 +243,6 @@ function serveFolder(root) {
 }
 
 module.exports = {
-    chromium, sleep, median, withTimeout, startInspector, tree, treePss, killTree, xdotool, waitForWindow,
+    chromium, sleep, median, withTimeout, startInspector, tree, treePss, treePssByName, treeCpu, cpuBetween, killTree, xdotool, waitForWindow,
     openChromiumDevTools, openChromiumApp, serveFolder,
 };

@@ -13,9 +13,8 @@
 // builds do.
 //   node bench/window.js <program>[,<program>...] [runs]      (needs DISPLAY, xdotool)
 'use strict';
-const { spawn, spawnSync } = require('child_process');
-const fs = require('fs');
-const { chromium, sleep, median, withTimeout, startInspector, tree, treePss, killTree, openChromiumDevTools } = require('./peers');
+const { spawn } = require('child_process');
+const { chromium, sleep, median, withTimeout, startInspector, treePss, treeCpu, cpuBetween, killTree, openChromiumDevTools } = require('./peers');
 
 const programs = process.argv[2].split(',');
 // Single starts spread by ±0.3 s on a small shared machine: medians need several.
@@ -23,27 +22,16 @@ const runs = Number(process.argv[3] || 9);
 // Idle means no input for a while: long enough for carets to stop blinking.
 const settleMs = Number(process.env.SETTLE_MS || 15000);
 const idleMs = Number(process.env.IDLE_MS || 10000);
-const ticksPerSecond = Number(spawnSync('getconf', ['CLK_TCK']).stdout.toString().trim() || 100);
-
-function cpuTicks(pid) {
-    try {
-        const stat = fs.readFileSync(`/proc/${pid}/stat`, 'utf8');
-        const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-        return Number(fields[11]) + Number(fields[12]);  // utime + stime
-    } catch { return 0; }
-}
-
 // PSS now, then the tree's CPU over the idle interval, as % of one core.
 async function footprint(root) {
     await sleep(settleMs);
     const pss = treePss(root);
-    const before = new Map(tree(root).map((pid) => [pid, cpuTicks(pid)]));
+    const before = treeCpu(root);
     const start = performance.now();
     await sleep(idleMs);
     const seconds = (performance.now() - start) / 1000;
-    let ticks = 0;
-    for (const pid of tree(root)) ticks += cpuTicks(pid) - (before.get(pid) || 0);
-    return { pss, cpu: (100 * ticks) / ticksPerSecond / seconds };
+    const used = Object.values(cpuBetween(before, treeCpu(root))).reduce((a, b) => a + b, 0);
+    return { pss, cpu: (100 * used) / seconds };
 }
 
 // The figures of one window: socket and attach times from `start`, then its tree's footprint.
