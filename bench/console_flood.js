@@ -16,8 +16,6 @@
 //   chromium-same    Chromium showing the same files (assets/, served over
 //                    loopback) as an app window
 //   chromium-bundled Chromium's bundled DevTools, from chrome://inspect
-//   (chromium-bundled-ws, only when PEERS names it: the same files as an app
-//   window on their own WebSocket)
 // and for each front-end build in FRONTENDS (label=folder/page.html, comma
 // separated): ours:<label> through TARNIX_INSPECTOR_FRONTEND and
 // chromium:<label> as an app window.
@@ -90,8 +88,7 @@ function windows(servers) {
     const app = (name, server, page) => ({
         name,
         open: async (inspector) => {
-            const base = server ? `http://127.0.0.1:${server.address().port}` : 'devtools://devtools/bundled';
-            const url = `${base}/${page}?ws=${await wsTarget(inspector)}&${query}`;
+            const url = `http://127.0.0.1:${server.address().port}/${page}?ws=${await wsTarget(inspector)}&${query}`;
             return { ...peers.openChromiumApp(url), title: '^DevTools' };
         },
     });
@@ -104,9 +101,6 @@ function windows(servers) {
     if (peers.chromium) {
         list.push(app('chromium-same', servers.assets, 'js_app.html'));
         list.push({ name: 'chromium-bundled', open: async (inspector) => ({ ...(await peers.openChromiumDevTools(inspector)), title: '^DevTools' }) });
-        // Only when PEERS names it: Chromium's bundled files over the page's
-        // own WebSocket, as the other app windows: transport and build apart.
-        if (process.env.PEERS) list.push(app('chromium-bundled-ws', null, 'js_app.html'));
     }
     for (const { label, page } of servers.builds) {
         const url = `http://127.0.0.1:${servers[label].address().port}/${page}?ws={ws}&${query}`;
