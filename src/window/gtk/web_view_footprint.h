@@ -5,8 +5,7 @@
 #include <webkit2/webkit2.h>
 
 // The context-wide choices, made before the first web process starts: a cache
-// model for one local page, and how far its script heap grows between
-// collections.
+// model for one local page.
 void apply_context_footprint(WebKitWebContext* context);
 
 // The web view's own: no compositing without a GPU (the engine's default with
