@@ -12,31 +12,22 @@
 // spy's address among its network targets.
 //   node bench/follow.js <program> [restarts]      (needs DISPLAY, xdotool)
 'use strict';
-const { spawn, spawnSync } = require('child_process');
+const { spawn } = require('child_process');
 const fs = require('fs');
 const http = require('http');
-const net = require('net');
 const os = require('os');
 const path = require('path');
+const {
+    chromium, chromiumArgs, freePort, killTree, median, sleep, spyScript, ticksPerSecond, waitForWindow, withTimeout, xdotool,
+} = require('./peers');
 
 const program = process.argv[2];
 const restarts = Number(process.argv[3] || 9);
 const restartsMemory = Number(process.env.RESTARTS_MEMORY || 1000);
 const idleMs = Number(process.env.IDLE_MS || 60000);
 const settleMs = Number(process.env.SETTLE_MS || 10000);
-const chromium = process.env.CHROMIUM ?? ['/usr/bin/chromium'].find((p) => fs.existsSync(p));
-const spyScript = path.join(__dirname, '..', 'tests', 'e2e', 'inspector_spy.js');
-const ticksPerSecond = Number(spawnSync('getconf', ['CLK_TCK']).stdout.toString().trim() || 100);
 
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const now = () => performance.timeOrigin + performance.now();  // epoch ms, as the spy logs
-const median = (xs) => { const s = [...xs].sort((a, b) => a - b); const m = s.length >> 1; return s.length % 2 ? s[m] : (s[m - 1] + s[m]) / 2; };
-
-function freePort() {
-    return new Promise((resolve) => {
-        const s = net.createServer().listen(0, '127.0.0.1', () => { const p = s.address().port; s.close(() => resolve(p)); });
-    });
-}
 
 function getJson(port) {
     return new Promise((resolve, reject) => {
@@ -46,12 +37,6 @@ function getJson(port) {
             reply.on('end', () => { try { resolve(JSON.parse(body)); } catch (error) { reject(error); } });
         }).on('error', reject);
     });
-}
-
-async function withTimeout(promise, ms, what) {
-    let timer;
-    const timeout = new Promise((_, reject) => { timer = setTimeout(() => reject(new Error(`${what}: nothing within ${ms / 1000} s`)), ms); });
-    try { return await Promise.race([promise, timeout]); } finally { clearTimeout(timer); }
 }
 
 // A node that restarts on one port behind a spy that stays.
@@ -122,27 +107,6 @@ async function restartableInspector() {
     };
 }
 
-function tree(root) {
-    const map = new Map();
-    for (const entry of fs.readdirSync('/proc')) {
-        if (!/^\d+$/.test(entry)) continue;
-        try {
-            const stat = fs.readFileSync(`/proc/${entry}/stat`, 'utf8');
-            const ppid = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
-            if (!map.has(ppid)) map.set(ppid, []);
-            map.get(ppid).push(Number(entry));
-        } catch { /* gone */ }
-    }
-    const out = [];
-    const walk = (pid) => { out.push(pid); for (const c of map.get(pid) || []) walk(c); };
-    walk(root);
-    return out;
-}
-
-function killTree(root) {
-    for (const pid of tree(root).reverse()) { try { process.kill(pid, 'SIGKILL'); } catch { /* gone */ } }
-}
-
 function ticks(statPath) {
     try {
         const stat = fs.readFileSync(statPath, 'utf8');
@@ -161,17 +125,6 @@ function watcherThread(pid) {
 function rssMb(pid) {
     const m = /^VmRSS:\s+(\d+) kB/m.exec(fs.readFileSync(`/proc/${pid}/status`, 'utf8'));
     return m ? Number(m[1]) / 1024 : 0;
-}
-
-const xdotool = (...args) => spawnSync('xdotool', args, { encoding: 'utf8' });
-
-async function waitForWindow(name, tenths) {
-    for (let i = 0; i < tenths; i++) {
-        const found = xdotool('search', '--onlyvisible', '--name', name).stdout.trim().split('\n')[0];
-        if (found) return found;
-        await sleep(100);
-    }
-    throw new Error(`no window named ${name}`);
 }
 
 async function restartTimes(name, inspector) {
@@ -229,11 +182,7 @@ async function runChromium() {
     fs.writeFileSync(path.join(profile, 'Default', 'Preferences'), JSON.stringify({
         devtools: { discover_tcp_targets_enabled: true, tcp_discovery_config: [inspector.addr] },
     }));
-    // What Chromium needs on a closed network, as root, with no GPU (as in bench/window.js).
-    const args = [`--user-data-dir=${profile}`, '--no-first-run', '--no-default-browser-check', '--no-sandbox',
-        '--disable-background-networking', '--disable-component-update', '--disable-sync', '--disable-quic',
-        '--window-position=0,0', '--window-size=800,600'];
-    const child = spawn(chromium, args, { stdio: 'ignore' });
+    const child = spawn(chromium, chromiumArgs(profile), { stdio: 'ignore' });
     try {
         const browser = await waitForWindow('New Tab', 300);
         let page = '';

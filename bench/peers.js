@@ -243,6 +243,6 @@ function serveFolder(root) {
 }
 
 module.exports = {
-    chromium, sleep, median, withTimeout, startInspector, tree, treePss, treePssByName, treeCpu, cpuBetween, killTree, xdotool, waitForWindow,
+    chromium, chromiumArgs, freePort, spyScript, ticksPerSecond, sleep, median, withTimeout, startInspector, tree, treePss, treePssByName, treeCpu, cpuBetween, killTree, xdotool, waitForWindow,
     openChromiumDevTools, openChromiumApp, serveFolder,
 };
