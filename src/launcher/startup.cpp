@@ -26,6 +26,7 @@ Result<void> run_startup(const std::vector<std::string>& arguments) {
     Result<InspectorUi> ui = open_inspector_window(frontend_url);
     if (!ui) return std::move(ui).error();
     if (launch.follow) {
+        expect_thread_beside_loop(ui.value());
         start_target_follower(FollowSetup{launch.inspector_address, launch.target_filter, ws_target.value(),
                                           frontend_override, ui.value()});
     }

@@ -79,6 +79,9 @@ void request_navigation(const InspectorUi& ui, const std::string& frontend_url) 
     if (ui.state && ui.state->navigate) ui.state->navigate(scheme_form_start_address(frontend_url).c_str());
 }
 
+// The loop ends the process with _exit: no exit routines run anyway.
+void expect_thread_beside_loop(const InspectorUi&) {}
+
 void run_inspector_event_loop(InspectorUi ui) {
     if (!ui.state || !ui.state->iterate) internal_failure("the event loop runs on an opened inspector window");
     InspectorUiState& state = *ui.state;

@@ -34,6 +34,10 @@ void request_navigation(const InspectorUi& ui, const std::string& frontend_url) 
     if (ui.state) post_navigation_request(ui.state->shell.window, frontend_url);
 }
 
+void expect_thread_beside_loop(const InspectorUi& ui) {
+    if (ui.state) ui.state->shell.end_by_termination = true;
+}
+
 void run_inspector_event_loop(InspectorUi ui) {
     // The process ends inside the loop; the state is never released.
     InspectorUiState& state = *ui.state;

@@ -193,5 +193,9 @@ void run_window_loop(WindowShell& shell) {
     }
     deliver_loop_event(shell.loop, LoopEvent{LoopEventKind::loop_ended});
     std::fflush(stdout);
+    // ExitProcess stops the other threads wherever they are, then runs every
+    // DLL's detach and the C runtime's exit routines, which wait for ever on a
+    // lock (the heap's, the runtime's) that a stopped thread held.
+    if (shell.end_by_termination) TerminateProcess(GetCurrentProcess(), static_cast<UINT>(status));
     ExitProcess(static_cast<UINT>(status));
 }

@@ -19,6 +19,7 @@ struct WindowShell {
     bool loop_running = false;               // before the loop runs, events are buffered
     std::vector<LoopEventKind> buffered;     // events of the window while it was being set up
     WebViewFit fit;                          // installed once the web view exists
+    bool end_by_termination = false;         // another thread of ours runs: end without DLL detach and atexit
 };
 
 inline constexpr std::string_view create_window_context = "failed to create inspector window";
