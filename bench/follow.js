@@ -18,7 +18,7 @@ const http = require('http');
 const os = require('os');
 const path = require('path');
 const {
-    chromium, chromiumArgs, freePort, killTree, median, sleep, spyScript, ticksPerSecond, waitForWindow, withTimeout, xdotool,
+    chromium, freePort, killTree, median, openChromiumInspectPage, sleep, spyScript, ticksPerSecond, withTimeout, xdotool,
 } = require('./peers');
 
 const program = process.argv[2];
@@ -177,32 +177,17 @@ async function runOurs() {
 
 async function runChromium() {
     const inspector = await restartableInspector();
-    const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'bench-chromium-'));
-    fs.mkdirSync(path.join(profile, 'Default'));
-    fs.writeFileSync(path.join(profile, 'Default', 'Preferences'), JSON.stringify({
-        devtools: { discover_tcp_targets_enabled: true, tcp_discovery_config: [inspector.addr] },
-    }));
-    const child = spawn(chromium, chromiumArgs(profile), { stdio: 'ignore' });
+    const browser = await openChromiumInspectPage(inspector).catch(async (error) => { await inspector.close(); throw error; });
     try {
-        const browser = await waitForWindow('New Tab', 300);
-        let page = '';
-        for (let attempt = 0; attempt < 5 && !page; attempt++) {
-            xdotool('key', '--window', browser, 'ctrl+l');
-            xdotool('type', '--window', browser, '--delay', '20', 'chrome://inspect');
-            xdotool('key', '--window', browser, 'Return');
-            page = await waitForWindow('Inspect with Chrome', 50).catch(() => '');
-        }
-        if (!page) throw new Error('chrome://inspect did not open');
         await sleep(2000);
         // "Open dedicated DevTools for Node" in the 800x600 window at the screen's corner.
         const [x, y] = (process.env.NODE_LINK || '316,305').split(',');
-        xdotool('mousemove', '--window', page, x, y, 'click', '1');
+        xdotool('mousemove', '--window', browser.page, x, y, 'click', '1');
         await withTimeout(inspector.attachedTo(inspector.first.id), 60000, 'Chromium attach');
         return { times: await restartTimes('Chromium', inspector) };
     } finally {
-        killTree(child.pid);
+        browser.close();
         await inspector.close();
-        fs.rmSync(profile, { recursive: true, force: true });
     }
 }
 

@@ -175,10 +175,10 @@ const chromiumArgs = (profile) => [`--user-data-dir=${profile}`, '--no-first-run
     '--disable-background-networking', '--disable-component-update', '--disable-sync', '--disable-quic',
     '--window-position=0,0', '--window-size=800,600'];
 
-// Chromium's bundled DevTools as a user opens it: chrome://inspect, a click on
-// the target's "inspect" link. Returns the browser's process and the time of
-// the click; `close()` ends it.
-async function openChromiumDevTools(inspector) {
+// chrome://inspect in a fresh Chromium whose profile looks for targets at the
+// inspector's address. Returns the browser's process, the page's X window and
+// `close()`, which ends it.
+async function openChromiumInspectPage(inspector) {
     const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'bench-chromium-'));
     // A fresh profile that looks for targets at the inspector's port.
     fs.mkdirSync(path.join(profile, 'Default'));
@@ -198,16 +198,24 @@ async function openChromiumDevTools(inspector) {
             page = await waitForWindow('Inspect with Chrome', 50).catch(() => '');
         }
         if (!page) throw new Error('chrome://inspect did not open');
-        await sleep(4000);  // the page lists the target after its next discovery round
-        // The target's "inspect" link in the 800x600 window at the screen's corner.
-        const [x, y] = (process.env.INSPECT_LINK || '223,428').split(',');
-        const start = performance.now();
-        xdotool('mousemove', '--window', page, x, y, 'click', '1');
-        return { pid: child.pid, start, close };
+        return { pid: child.pid, page, close };
     } catch (error) {
         close();
         throw error;
     }
+}
+
+// Chromium's bundled DevTools as a user opens it: chrome://inspect, a click on
+// the target's "inspect" link. Returns the browser's process and the time of
+// the click; `close()` ends it.
+async function openChromiumDevTools(inspector) {
+    const { pid, page, close } = await openChromiumInspectPage(inspector);
+    await sleep(4000);  // the page lists the target after its next discovery round
+    // The target's "inspect" link in the 800x600 window at the screen's corner.
+    const [x, y] = (process.env.INSPECT_LINK || '223,428').split(',');
+    const start = performance.now();
+    xdotool('mousemove', '--window', page, x, y, 'click', '1');
+    return { pid, start, close };
 }
 
 // Chromium showing the front-end page at `url` as an app window, the way our
@@ -244,5 +252,5 @@ function serveFolder(root) {
 
 module.exports = {
     chromium, chromiumArgs, freePort, spyScript, ticksPerSecond, sleep, median, withTimeout, startInspector, tree, treePss, treePssByName, treeCpu, cpuBetween, killTree, xdotool, waitForWindow,
-    openChromiumDevTools, openChromiumApp, serveFolder,
+    openChromiumInspectPage, openChromiumDevTools, openChromiumApp, serveFolder,
 };
