@@ -3,8 +3,10 @@
 # a script file is killed and started again on the same port, behind the spy
 # of the debugging test (which stays on its port, as a restarted script's
 # inspector does). Each new target gets the two address lines on stdout and
-# the front-end's Debugger.enable on its own WebSocket; a breakpoint set by
-# keyboard in the first run is hit in the second; the window is never closed. Then the inspector away for 10 s, a /json that answers garbage
+# the front-end's Debugger.enable on its own WebSocket, from the same page
+# (re-attached in place, its disconnect notice taken down); a breakpoint set
+# by keyboard in the first run is hit in the second; the window is never
+# closed. Then the inspector away for 10 s, a /json that answers garbage
 # while the script restarts, and a peer that accepts and never answers, with
 # the close request arriving during that poll.
 #   follow_test.sh <program> <x11_window helper> <page probe library> [X server log]
@@ -18,9 +20,10 @@ source "$here/window_lib.sh"
 source "$here/page_lib.sh"
 command -v xdotool >/dev/null || { echo "FAIL: xdotool is not installed"; exit 1; }
 
-# The debuggee: line 3 runs only once SECOND_RUN is set (a restarted script
+# The debuggee: line 4 runs only once SECOND_RUN is set (a restarted script
 # the user changed); a breakpoint there is set in the first run.
 cat >"$work/app.js" <<'SCRIPT'
+console.log(process.env.SECOND_RUN ? 'second run' : 'first run');
 setInterval(function tick() {
     if (process.env.SECOND_RUN) {
         const answer = 6 * 7;
@@ -70,32 +73,45 @@ current="breakpoint by keyboard in the first run"
 gutter_shows() { [ "$(ask "texts('.cm-lineNumbers .cm-gutterElement').includes('5')")" = true ]; }
 xdotool key ctrl+p
 sleep 1  # the quick-open box takes the keys once it shows
-xdotool type --delay 30 'app.js:3'
+xdotool type --delay 30 'app.js:4'
 xdotool key Return
 wait_for 30 gutter_shows || fail "the editor shows no line numbers for app.js"
 click_on "where('.cm-line', 'const answer = 6 * 7;')" && xdotool key ctrl+b
-wait_for 15 spy breakpoint 2 || fail "no Debugger.setBreakpointByUrl at line 3"
+wait_for 15 spy breakpoint 3 || fail "no Debugger.setBreakpointByUrl at line 4"
 
 current="restart: a new target on the same port"
+# The page re-attaches in place: what lives only in it (here a mark of ours,
+# for the user the console and the open files) outlasts the restart.
+ask "(window.followMark = 'first page', true)" >/dev/null
 stop_debuggee
 start_debuggee SECOND_RUN=1
 second=$target
 [ "$second" != "$first" ] || fail "node kept its target id"
 wait_for 60 enabled "$second" || fail "no Debugger.enable on the new target"
+[ "$(ask window.followMark)" = '"first page"' ] || fail "the front-end was loaded afresh for the new target"
+[ "$(ask "location.search.includes('/$second&')")" = true ] || fail "the page's address is not the new target's: $(ask location.href)"
+notice_shown() { [ "$(ask "texts('.reason').length")" != 0 ]; }
+notice_shown && fail "the disconnect notice stayed after the re-attach"
+gutter_shows || fail "app.js is no longer open after the restart"
+xdotool key Escape  # the console drawer: the new run's output reaches the same page
+wait_for 15 eval '[ "$(ask "texts('"'"'.console-message-text'"'"').includes('"'"'second run'"'"')")" = true ]' ||
+    fail "the console does not show the new run's line: $(ask "texts('.console-message-text')")"
 wait_for 30 spy paused_on "$second" tick || fail "the restarted script did not pause in the window"
-spy hit 2 || fail "the pause is not on the breakpoint of the first run"
+spy hit 3 || fail "the pause is not on the breakpoint of the first run"
 printed "$second" || fail "stdout has no lines for the new target:"$'\n'"$(cat "$work/out")"
 same_window
 
 current="inspector away for 10 s"
 stop_debuggee
 before=$(cat "$work/out")
+wait_for 10 notice_shown || fail "no disconnect notice while the inspector is away"
 sleep 10  # the time away, not a wait for something
 [ "$(cat "$work/out")" = "$before" ] || fail "printed while the inspector was away:"$'\n'"$(cat "$work/out")"
 same_window
 start_debuggee
 third=$target
 wait_for 60 enabled "$third" || fail "no Debugger.enable after the inspector came back"
+wait_for 10 eval '! notice_shown' || fail "the disconnect notice stayed after the inspector came back"
 printed "$third" || fail "stdout has no lines for the target after the time away"
 same_window
 

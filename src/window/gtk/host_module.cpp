@@ -14,6 +14,7 @@
 #include "window/gtk/host_module_abi.h"
 #include "window/gtk/navigation_policy.h"
 #include "window/gtk/reply_stream.h"
+#include "window/gtk/target_switch.h"
 #include "window/gtk/web_process_sandbox.h"
 #include "window/gtk/web_view_footprint.h"
 #include "window/gtk/webkit_compat.h"
@@ -232,7 +233,7 @@ extern "C" __attribute__((visibility("default"))) void tarnix_gtk_iterate() { gt
 namespace {
 
 gboolean load_handed_over_address(gpointer start_address) {
-    if (host.web_view) webkit_web_view_load_uri(WEBKIT_WEB_VIEW(host.web_view), static_cast<const char*>(start_address));
+    if (host.web_view) switch_target(WEBKIT_WEB_VIEW(host.web_view), static_cast<const char*>(start_address));
     return G_SOURCE_REMOVE;
 }
 

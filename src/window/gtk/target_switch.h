@@ -1,0 +1,13 @@
+// With --follow the window moves to each new target of the inspector. A
+// front-end that is up and attached is moved inside the page, the way a
+// DevTools host re-attaches its main target: no reload, so the console, the
+// open files and the selection stay, and the new target is attached in the
+// time a WebSocket takes to open. Anything else (a page still loading, a
+// front-end without that entry, another page) gets the address loaded.
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+// Shows the front-end at `start_address` in `web_view`: in place when only the
+// target differs from the page's own address, by loading it otherwise.
+void switch_target(WebKitWebView* web_view, const char* start_address);
