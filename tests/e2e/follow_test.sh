@@ -160,10 +160,12 @@ fake_port=$(cat "$work/fake.port")
 publish m1 r1 u1
 addr=127.0.0.1:$fake_port
 program_options=(--follow --target=upload)
-open_window "--target with --follow"
+# Through a front-end override that cannot re-attach in place (a page of its
+# own, no DevTools): the new target's address is loaded instead.
+open_window "--target with --follow" $(probe_env "$probe_library") 'TARNIX_INSPECTOR_FRONTEND=data:text/html,<title>{ws}</title>'
 target_lines() {
     printf '%s\n' "tarnix_inspector: ws target  = $addr/$1" \
-        "tarnix_inspector: devtools   = http://devtools.localhost/js_app.html?ws=$addr/$1&experiments=true&v8only=true"
+        "tarnix_inspector: devtools   = data:text/html,<title>$addr/$1</title>"
 }
 wait_for 10 grep -qF "ws target" "$work/out"
 [ "$(head -n 2 "$work/out")" = "$(target_lines u1)" ] || fail "stdout: $(cat "$work/out")"
@@ -173,6 +175,7 @@ sleep 2  # several polls without the target asked for
 publish m2 r1 u2
 wait_for 10 grep -qxF "$(target_lines u2 | head -n 1)" "$work/out" || fail "the target back under a new id was not followed"
 [ "$(tail -n 2 "$work/out")" = "$(target_lines u2)" ] || fail "stdout:"$'\n'"$(cat "$work/out")"
+wait_for 10 eval '[ "$(ask "document.title.endsWith('"'"'/u2'"'"')")" = true ]' || fail "the override page was not loaded for the new target: $(ask document.title)"
 same_window
 close_window
 

@@ -61,7 +61,11 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
 }  // namespace
 
 void keep_navigation_in_origin(WebKitWebView* web_view, const char* start_address) {
+    move_start_address(start_address);
+    g_signal_connect(web_view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
+}
+
+void move_start_address(const char* start_address) {
     policy.start_address = start_address;
     policy.start = origin_of(start_address);
-    g_signal_connect(web_view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
 }

@@ -10,3 +10,8 @@
 
 // Keeps `web_view` within the origin of `start_address` from its first load on.
 void keep_navigation_in_origin(WebKitWebView* web_view, const char* start_address);
+
+// The program sends the window to the front-end of another target (--follow):
+// that address is the start address from now on, for pages without an origin
+// (an override such as data:) as for the others.
+void move_start_address(const char* start_address);

@@ -1,5 +1,7 @@
 #include "window/gtk/target_switch.h"
 
+#include "window/gtk/navigation_policy.h"
+
 namespace {
 
 // The body of an async function of the page, given `address`. It answers true
@@ -82,6 +84,7 @@ void on_reattached(GObject*, GAsyncResult* result, gpointer data) {
 }  // namespace
 
 void switch_target(WebKitWebView* web_view, const char* start_address) {
+    move_start_address(start_address);
     GVariantDict arguments;
     g_variant_dict_init(&arguments, nullptr);
     g_variant_dict_insert(&arguments, "address", "s", start_address);
