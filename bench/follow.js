@@ -22,7 +22,7 @@ const {
 } = require('./peers');
 
 const program = process.argv[2];
-const restarts = Number(process.argv[3] || 9);
+const restarts = Number(process.argv[3] || 25);
 const restartsMemory = Number(process.env.RESTARTS_MEMORY || 1000);
 const idleMs = Number(process.env.IDLE_MS || 60000);
 const settleMs = Number(process.env.SETTLE_MS || 10000);
