@@ -29,7 +29,7 @@ const http = require('http');
 const path = require('path');
 const { spawn } = require('child_process');
 const peers = require('./peers');
-const { sleep, median, withTimeout, xdotool } = peers;
+const { sleep, median, withTimeout, xdotool, dismissAlerts } = peers;
 
 const program = process.argv[2];
 const rounds = Number(process.argv[3] || 3);
@@ -141,21 +141,6 @@ async function consoleReady(inspector, title) {
     xdotool('key', 'BackSpace');
 }
 
-// Some builds greet an engine that is not Blink with an alert ("DevTools is
-// only supported in Chrome ...") and wait: Return, as a user would, every few
-// seconds until the front-end attaches. Their attach time includes the wait.
-async function dismissAlerts(attached, title) {
-    let done = false;
-    attached.then(() => { done = true; });
-    for (let i = 0; i < 12 && !done; i++) {
-        await Promise.race([attached, sleep(5000)]);
-        if (done) return;
-        const window = xdotool('search', '--onlyvisible', '--name', title).stdout.trim().split('\n')[0];
-        if (window) xdotool('windowfocus', '--sync', window);
-        xdotool('key', 'Return');
-    }
-}
-
 // Peak PSS of the tree below `root` from now until stop(), and how it divides
 // among the processes at that moment.
 function pssPeak(root) {
@@ -257,10 +242,7 @@ function report(load, names, results) {
 }
 
 (async () => {
-    const builds = (process.env.FRONTENDS ? process.env.FRONTENDS.split(',') : []).map((spec) => {
-        const [label, where] = spec.split('=');
-        return { label, folder: path.resolve(path.dirname(where)), page: path.basename(where) };
-    });
+    const builds = peers.frontendBuilds(process.env.FRONTENDS);
     const servers = { assets: await peers.serveFolder(assets), builds };
     for (const b of builds) servers[b.label] = await peers.serveFolder(b.folder);
     const list = windows(servers);

@@ -227,6 +227,30 @@ function openChromiumApp(url) {
     return { pid: child.pid, start, close: () => { killTree(child.pid); fs.rmSync(profile, { recursive: true, force: true }); } };
 }
 
+// Some builds greet an engine that is not Blink with an alert ("DevTools is
+// only supported in Chrome ...") and wait: Return, as a user would, every few
+// seconds until the front-end attaches. Their attach time includes the wait.
+async function dismissAlerts(attached, title) {
+    let done = false;
+    attached.then(() => { done = true; });
+    for (let i = 0; i < 12 && !done; i++) {
+        await Promise.race([attached, sleep(5000)]);
+        if (done) return;
+        const window = xdotool('search', '--onlyvisible', '--name', title).stdout.trim().split('\n')[0];
+        if (window) xdotool('windowfocus', '--sync', window);
+        xdotool('key', 'Return');
+    }
+}
+
+// FRONTENDS (label=folder/page.html, comma separated; bench/frontend_builds
+// prints one) as a list of { label, folder, page }.
+function frontendBuilds(spec) {
+    return (spec ? spec.split(',') : []).map((entry) => {
+        const [label, where] = entry.split('=');
+        return { label, folder: path.resolve(path.dirname(where)), page: path.basename(where) };
+    });
+}
+
 const contentTypes = {
     '.html': 'text/html', '.js': 'text/javascript', '.mjs': 'text/javascript', '.css': 'text/css',
     '.json': 'application/json', '.svg': 'image/svg+xml', '.png': 'image/png', '.avif': 'image/avif',
@@ -252,5 +276,5 @@ function serveFolder(root) {
 
 module.exports = {
     chromium, chromiumArgs, freePort, spyScript, ticksPerSecond, sleep, median, withTimeout, startInspector, tree, treePss, treePssByName, treeCpu, cpuBetween, killTree, xdotool, waitForWindow,
-    openChromiumInspectPage, openChromiumDevTools, openChromiumApp, serveFolder,
+    openChromiumInspectPage, openChromiumDevTools, openChromiumApp, serveFolder, dismissAlerts, frontendBuilds,
 };

@@ -11,10 +11,15 @@
 // Several programs, separated by commas, take turns in each run: builds
 // compared on one X server, where separate invocations differ more than the
 // builds do.
+// FRONTENDS (label=folder/page.html,...; see bench/frontend_builds) adds, for
+// each front-end build, the first program showing it through
+// TARNIX_INSPECTOR_FRONTEND and Chromium showing it as an app window, both
+// served over loopback and timed from their launch.
 //   node bench/window.js <program>[,<program>...] [runs]      (needs DISPLAY, xdotool)
 'use strict';
 const { spawn } = require('child_process');
-const { chromium, sleep, median, withTimeout, startInspector, treePss, treeCpu, cpuBetween, killTree, openChromiumDevTools } = require('./peers');
+const { chromium, sleep, median, withTimeout, startInspector, treePss, treeCpu, cpuBetween, killTree, openChromiumDevTools, openChromiumApp, serveFolder,
+    dismissAlerts, frontendBuilds } = require('./peers');
 
 const programs = process.argv[2].split(',');
 // Single starts spread by ±0.3 s on a small shared machine: medians need several.
@@ -42,11 +47,12 @@ async function figures(name, inspector, root, start) {
     return { socket: (socketAt - start) / 1000, attach: (attachedAt - start) / 1000, pss, cpu };
 }
 
-async function runOurs(program) {
+async function runOurs(program, env = {}) {
     const inspector = await startInspector();
     const start = performance.now();
-    const child = spawn(program, [inspector.addr], { stdio: 'ignore' });
+    const child = spawn(program, [inspector.addr], { stdio: 'ignore', env: { ...process.env, ...env } });
     try {
+        if (env.TARNIX_INSPECTOR_FRONTEND) dismissAlerts(inspector.attached, '^tarnix — script inspector$');
         return await figures('tarnix_inspector', inspector, child.pid, start);
     } finally {
         killTree(child.pid);
@@ -66,8 +72,34 @@ async function runChromium() {
     }
 }
 
+async function runChromiumApp(url) {
+    const inspector = await startInspector();
+    const ws = JSON.parse(await (await fetch(`http://${inspector.addr}/json`)).text())[0].webSocketDebuggerUrl.replace(/^ws:\/\//, '');
+    const browser = openChromiumApp(url.replace('{ws}', ws));
+    try {
+        return await figures('Chromium', inspector, browser.pid, browser.start);
+    } finally {
+        browser.close();
+        inspector.stop();
+    }
+}
+
+// One figure set, or null with the reason on stderr: a build that does not
+// attach is a result.
+async function attempt(name, run) {
+    try { return await run(); } catch (error) { process.stderr.write(`${name}: ${error.message}\n`); return null; }
+}
+
 (async () => {
     const results = { ours: programs.map(() => []), chromium: [] };
+    // Each build: ours through the override, then Chromium as an app window.
+    const builds = [];
+    for (const { label, folder, page } of frontendBuilds(process.env.FRONTENDS)) {
+        const server = await serveFolder(folder);
+        const url = `http://127.0.0.1:${server.address().port}/${page}?ws={ws}&experiments=true&v8only=true`;
+        builds.push({ name: `ours:${label}`, run: () => runOurs(programs[0], { TARNIX_INSPECTOR_FRONTEND: url }), results: [] });
+        if (chromium) builds.push({ name: `chromium:${label}`, run: () => runChromiumApp(url), results: [] });
+    }
     for (let i = 0; i < runs; i++) {
         const run = {};
         for (const [k, program] of programs.entries()) {
@@ -76,9 +108,12 @@ async function runChromium() {
         }
         if (chromium) results.chromium.push(await runChromium());
         run.chromium = results.chromium[i];
+        for (const b of builds) run[b.name] = b.results[b.results.push(await attempt(b.name, b.run)) - 1];
         process.stderr.write(`run ${i + 1}/${runs}: ${JSON.stringify(run)}\n`);
     }
     const row = (name, rs) => {
+        rs = rs.filter(Boolean);
+        if (!rs.length) { console.log(`${name.padEnd(28)} (did not attach in any run)`); return null; }
         const m = {};
         for (const key of ['socket', 'attach', 'pss', 'cpu']) m[key] = median(rs.map((r) => r[key]));
         console.log(`${name.padEnd(28)} ${m.socket.toFixed(2).padStart(8)} s ${m.attach.toFixed(2).padStart(8)} s ${m.pss.toFixed(0).padStart(8)} MB ${m.cpu.toFixed(1).padStart(8)} %`);
@@ -94,4 +129,6 @@ async function runChromium() {
         const label = programs.length > 1 ? `ratio of ${k + 1} (goal)` : 'ratio (goal)';
         console.log(`${label.padEnd(28)} ${''.padStart(10)} ${(m.attach / peer.attach).toFixed(2)}x (0.9) ${(m.pss / peer.pss).toFixed(2)}x (0.6) ${(m.cpu / peer.cpu).toFixed(2)}x (0.5)`);
     }
+    if (builds.length) console.log(`front-end builds over loopback (ours through TARNIX_INSPECTOR_FRONTEND, Chromium as an app window; both timed from launch; runs attached: ${builds.map((b) => `${b.name} ${b.results.filter(Boolean).length}/${runs}`).join(', ')}):`);
+    for (const b of builds) row(b.name, b.results);
 })().catch((error) => { console.error(error.message); process.exit(1); });
