@@ -11,7 +11,9 @@
 // only locates elements (tests/e2e/page_query.js) and reads what they show;
 // uncaught errors are reported by tests/e2e/page_error_report.js through a
 // binding. Prints one PASS/FAIL line a row.
-//   node bench/frontend_matrix.js <assets folder>      (needs DISPLAY)
+// Another build: its entry page (folder/page.html) instead of the folder.
+// ROWS=sources runs only the Sources rows (the breakpoint rows among them).
+//   node bench/frontend_matrix.js <assets folder | folder/page.html>      (needs DISPLAY)
 'use strict';
 const { spawn, spawnSync } = require('child_process');
 const fs = require('fs');
@@ -20,7 +22,8 @@ const net = require('net');
 const os = require('os');
 const path = require('path');
 
-const assets = path.resolve(process.argv[2]);
+const given = path.resolve(process.argv[2]);
+const [assets, page] = given.endsWith('.html') ? [path.dirname(given), path.basename(given)] : [given, 'js_app.html'];
 const chromium = process.env.CHROMIUM || '/usr/bin/chromium';
 // Deadlines are the tests' own, times this factor: the machine is shared.
 const slow = Number(process.env.SLOW || 2);
@@ -246,7 +249,7 @@ async function sourcesRows(frontEnd, fixture) {
     fs.writeFileSync(path.join(work, 'app.js'), fixture);
     const inspector = await startInspector([path.join(work, 'app.js')], 'sources');
     const { spy, count, moreThan } = spyAsker(inspector);
-    const url = `${frontEnd}/js_app.html?ws=${inspector.ws}&experiments=true&v8only=true`;
+    const url = `${frontEnd}/${page}?ws=${inspector.ws}&experiments=true&v8only=true`;
     const profile = path.join(work, 'sources-profile');
     const lineNumber = (n) => `where('.cm-lineNumbers .cm-gutterElement', '${n}')`;
     const lineText = (t) => `where('.cm-line', '${t}')`;
@@ -359,7 +362,7 @@ async function sourcesRows(frontEnd, fixture) {
 async function panelsRows(frontEnd, fixture) {
     const inspector = await startInspector(['-e', fixture], 'panels');
     const { spy, count, moreThan } = spyAsker(inspector);
-    const url = `${frontEnd}/js_app.html?ws=${inspector.ws}&experiments=true&v8only=true`;
+    const url = `${frontEnd}/${page}?ws=${inspector.ws}&experiments=true&v8only=true`;
     const b = await launch(path.join(work, 'panels-profile'), url);
     const shows = async (expression) => (await b.ask(expression)) === 'true';
     const failShot = async (message) => { fail(message); const f = await b.screenshot(current.name); if (f) fail(`screenshot: ${f}`); };
@@ -412,15 +415,15 @@ async function panelsRows(frontEnd, fixture) {
 }
 
 (async () => {
-    if (!fs.existsSync(path.join(assets, 'js_app.html'))) throw new Error(`no js_app.html in ${assets} (build first)`);
+    if (!fs.existsSync(path.join(assets, page))) throw new Error(`no ${page} in ${assets} (build first)`);
     if (!fs.existsSync(chromium)) throw new Error(`no Chromium at ${chromium}`);
     const { app, panels } = fixtures();
     const { server, port } = await serveAssets();
     const frontEnd = `http://127.0.0.1:${port}`;
     const sourcesErrors = await sourcesRows(frontEnd, app);
     errorRow('Sources: no uncaught error in the front-end', sourcesErrors);
-    const p = await panelsRows(frontEnd, panels);
-    errorRow('Console, Memory, Performance: no uncaught error in the front-end', p.errors);
+    const p = process.env.ROWS === 'sources' ? null : await panelsRows(frontEnd, panels);
+    if (p) errorRow('Console, Memory, Performance: no uncaught error in the front-end', p.errors);
     server.close();
 
     console.log(`front-end rows in ${spawnSync(chromium, ['--version'], { encoding: 'utf8' }).stdout.trim()}, files from ${assets}:`);
@@ -428,7 +431,7 @@ async function panelsRows(frontEnd, fixture) {
         console.log(`${r.failures.length ? 'FAIL' : 'PASS'}  ${r.name}`);
         for (const f of [...r.failures, ...r.notes]) console.log(`      ${f}`);
     }
-    console.log(`(note, not a row) a completion list shows after typing 'settings.ver': ${p.popup ? `yes ${p.suggestions}` : `no (screenshot: ${p.popupShot})`}`);
+    if (p) console.log(`(note, not a row) a completion list shows after typing 'settings.ver': ${p.popup ? `yes ${p.suggestions}` : `no (screenshot: ${p.popupShot})`}`);
     const passed = rows.filter((r) => !r.failures.length).length;
     console.log(`${passed} of ${rows.length} rows pass in Chromium`);
 })().catch((error) => { console.error(error.stack || error.message); process.exitCode = 1; })
