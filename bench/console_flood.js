@@ -19,7 +19,9 @@
 // and for each front-end build in FRONTENDS (label=folder/page.html, comma
 // separated): ours:<label> through TARNIX_INSPECTOR_FRONTEND and
 // chromium:<label> as an app window.
-//   node bench/console_flood.js <program> [rounds]   (needs DISPLAY, xdotool)
+// Further programs after the first (separated by commas) are ours:2, ours:3,
+// ...: builds compared in turn, each with its embedded front-end.
+//   node bench/console_flood.js <program>[,<program>...] [rounds]   (needs DISPLAY, xdotool)
 // OURS_VARIANTS (label:VAR=value VAR=value,...) adds ours:<label> run with
 // those variables set. PEERS (comma separated names) and LOADS (flood,steady)
 // choose a subset.
@@ -31,7 +33,7 @@ const { spawn } = require('child_process');
 const peers = require('./peers');
 const { sleep, median, withTimeout, xdotool, dismissAlerts } = peers;
 
-const program = process.argv[2];
+const programs = process.argv[2].split(',');
 const rounds = Number(process.argv[3] || 3);
 const floodLines = Number(process.env.FLOOD_LINES || 100000);
 const steadySeconds = Number(process.env.STEADY_SECONDS || 60);
@@ -76,7 +78,7 @@ async function wsTarget(inspector) {
 // which X window takes its keys.
 function windows(servers) {
     const list = [];
-    const ours = (name, env, dismissAlert = false) => ({
+    const ours = (name, env, dismissAlert = false, program = programs[0]) => ({
         name,
         dismissAlert,
         open: async (inspector) => {
@@ -93,6 +95,7 @@ function windows(servers) {
         },
     });
     list.push(ours('ours', {}));
+    for (const [k, program] of programs.entries()) if (k > 0) list.push(ours(`ours:${k + 1}`, {}, false, program));
     // Variants of ours by environment, e.g. JavaScriptCore options, which the web process reads.
     for (const spec of (process.env.OURS_VARIANTS ? process.env.OURS_VARIANTS.split(',') : [])) {
         const [label, assignments] = spec.split(':');
@@ -262,6 +265,7 @@ function report(load, names, results) {
             }
         }
     }
+    if (programs.length > 1) for (const [k, program] of programs.entries()) console.log(`${k ? `ours:${k + 1}` : 'ours'} = ${program}`);
     for (const load of loads) report(load, list.map((w) => w.name), results[load]);
     process.exit(0);
 })().catch((error) => { console.error(error.stack); process.exit(1); });
