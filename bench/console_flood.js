@@ -202,10 +202,11 @@ for (const signal of ['SIGINT', 'SIGTERM']) process.on(signal, () => { cleanUp()
 async function measure(window, load, round) {
     const inspector = await peers.startInspector(script, { SPY_ONLY: 'requests' });
     let opened;
-    cleanUp = () => { if (opened) opened.close(); inspector.stop(); };
+    let stopDismissing = () => {};
+    cleanUp = () => { stopDismissing(); if (opened) opened.close(); inspector.stop(); };
     try {
         opened = await window.open(inspector);
-        if (window.dismissAlert) dismissAlerts(inspector.attached, opened.title);
+        if (window.dismissAlert) stopDismissing = dismissAlerts(inspector.attached, opened.title);
         const attachedAt = await withTimeout(inspector.attached, 60000, `${window.name} attach`);
         await consoleReady(inspector, opened.title);
         await sleep(3000);

@@ -230,16 +230,20 @@ function openChromiumApp(url) {
 // Some builds greet an engine that is not Blink with an alert ("DevTools is
 // only supported in Chrome ...") and wait: Return, as a user would, every few
 // seconds until the front-end attaches. Their attach time includes the wait.
-async function dismissAlerts(attached, title) {
+// Returns stop(), for when the window is closed first.
+function dismissAlerts(attached, title) {
     let done = false;
     attached.then(() => { done = true; });
-    for (let i = 0; i < 12 && !done; i++) {
-        await Promise.race([attached, sleep(5000)]);
-        if (done) return;
-        const window = xdotool('search', '--onlyvisible', '--name', title).stdout.trim().split('\n')[0];
-        if (window) xdotool('windowfocus', '--sync', window);
-        xdotool('key', 'Return');
-    }
+    (async () => {
+        for (let i = 0; i < 12 && !done; i++) {
+            await Promise.race([attached, sleep(5000)]);
+            if (done) return;
+            const window = xdotool('search', '--onlyvisible', '--name', title).stdout.trim().split('\n')[0];
+            if (window) xdotool('windowfocus', '--sync', window);
+            xdotool('key', 'Return');
+        }
+    })();
+    return () => { done = true; };
 }
 
 // FRONTENDS (label=folder/page.html, comma separated; bench/frontend_builds

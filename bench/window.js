@@ -51,10 +51,11 @@ async function runOurs(program, env = {}) {
     const inspector = await startInspector();
     const start = performance.now();
     const child = spawn(program, [inspector.addr], { stdio: 'ignore', env: { ...process.env, ...env } });
+    const stopDismissing = env.TARNIX_INSPECTOR_FRONTEND ? dismissAlerts(inspector.attached, '^tarnix — script inspector$') : () => {};
     try {
-        if (env.TARNIX_INSPECTOR_FRONTEND) dismissAlerts(inspector.attached, '^tarnix — script inspector$');
         return await figures('tarnix_inspector', inspector, child.pid, start);
     } finally {
+        stopDismissing();
         killTree(child.pid);
         inspector.stop();
     }
