@@ -30,6 +30,14 @@ async function withTimeout(promise, ms, what) {
     try { return await Promise.race([promise, timeout]); } finally { clearTimeout(timer); }
 }
 
+// The machine's monotonic clock, in ms, at this process's performance.now() 0:
+// turns a spy log entry's `monotonic` time into this process's clock. Its
+// epoch `at` is no common ground: a wall-clock step (as when the machine is
+// paused and resumed) between the starts of two processes shifts one
+// process's timeOrigin against the other's.
+const monotonicOrigin = Number(process.hrtime.bigint()) / 1e6 - performance.now();
+const spyTime = (entry) => entry.monotonic - monotonicOrigin;
+
 // Follows the spy's log: every message the front-end sends goes to each
 // watcher `(message, at) => done?` (at on this process's performance clock)
 // until it answers true.
@@ -47,7 +55,7 @@ function followRequests(logFile) {
             for (const line of lines) {
                 const entry = JSON.parse(line);
                 if (entry.to !== 'inspector') continue;
-                for (const w of [...watchers]) if (w(entry.message, entry.at - performance.timeOrigin)) watchers.delete(w);
+                for (const w of [...watchers]) if (w(entry.message, spyTime(entry))) watchers.delete(w);
             }
             await sleep(5);
         }
@@ -279,6 +287,6 @@ function serveFolder(root) {
 }
 
 module.exports = {
-    chromium, chromiumArgs, freePort, spyScript, ticksPerSecond, sleep, median, withTimeout, startInspector, tree, treePss, treePssByName, treeCpu, cpuBetween, killTree, xdotool, waitForWindow,
+    chromium, chromiumArgs, freePort, spyScript, spyTime, ticksPerSecond, sleep, median, withTimeout, startInspector, tree, treePss, treePssByName, treeCpu, cpuBetween, killTree, xdotool, waitForWindow,
     openChromiumInspectPage, openChromiumDevTools, openChromiumApp, serveFolder, dismissAlerts, frontendBuilds,
 };

@@ -22,7 +22,13 @@ const net = require('net');
 const [inspector, logFile, modeFile] = process.argv.slice(2);
 const [inspectorHost, inspectorPort] = inspector.split(':');
 const requestsOnly = process.env.SPY_ONLY === 'requests';
-const log = (entry) => fs.appendFileSync(logFile, JSON.stringify({ ...entry, at: performance.timeOrigin + performance.now() }) + '\n');
+// at: epoch ms, for a reader; monotonic: ms on the machine's monotonic clock,
+// which all processes share and no wall-clock step moves (a process's
+// timeOrigin is taken from the wall clock at its start, so two processes
+// started either side of a step disagree): what benches compare across processes.
+const log = (entry) => fs.appendFileSync(logFile, JSON.stringify({
+    ...entry, at: performance.timeOrigin + performance.now(), monotonic: Number(process.hrtime.bigint()) / 1e6,
+}) + '\n');
 
 // Reads WebSocket frames from one direction's bytes and logs each whole text message.
 function frameReader(to, target) {
