@@ -124,12 +124,13 @@ async function attempt(name, run) {
     console.log(`${''.padEnd(28)} ${'socket'.padStart(10)} ${'attached'.padStart(10)} ${'PSS'.padStart(11)} ${'idle CPU'.padStart(10)}`);
     const name = (program, k) => (programs.length > 1 ? `${k + 1}: ${program.slice(-24)}` : 'tarnix_inspector');
     const ours = programs.map((program, k) => row(name(program, k), results.ours[k]));
-    if (!chromium) { console.log('(Chromium is not installed: no comparison)'); return; }
-    const peer = row('Chromium, bundled DevTools', results.chromium);
-    for (const [k, m] of ours.entries()) {
+    const peer = chromium ? row('Chromium, bundled DevTools', results.chromium) : null;
+    if (!peer) console.log('(Chromium is not installed: no comparison)');
+    for (const [k, m] of peer ? ours.entries() : []) {
         const label = programs.length > 1 ? `ratio of ${k + 1} (goal)` : 'ratio (goal)';
         console.log(`${label.padEnd(28)} ${''.padStart(10)} ${(m.attach / peer.attach).toFixed(2)}x (0.9) ${(m.pss / peer.pss).toFixed(2)}x (0.6) ${(m.cpu / peer.cpu).toFixed(2)}x (0.5)`);
     }
     if (builds.length) console.log(`front-end builds over loopback (ours through TARNIX_INSPECTOR_FRONTEND, Chromium as an app window; both timed from launch; runs attached: ${builds.map((b) => `${b.name} ${b.results.filter(Boolean).length}/${runs}`).join(', ')}):`);
     for (const b of builds) row(b.name, b.results);
+    process.exit(0);  // the builds' loopback servers would keep it running
 })().catch((error) => { console.error(error.message); process.exit(1); });
