@@ -6,7 +6,9 @@
 //   median of the restarts, ours and Chromium's on the same procedure;
 // - our process's CPU while it watches an idle inspector, and the watcher
 //   thread's share of it;
-// - our process's RSS after 10 restarts and after many (RESTARTS_MEMORY).
+// - our process's RSS after 10 restarts and after many (RESTARTS_MEMORY), and
+//   the PSS of all the window's processes then: the page re-attaches in place,
+//   so the web process lives through every restart.
 // Chromium (when installed) opens the dedicated window as a user does:
 // chrome://inspect, a click on "Open dedicated DevTools for Node", with the
 // spy's address among its network targets.
@@ -18,7 +20,8 @@ const http = require('http');
 const os = require('os');
 const path = require('path');
 const {
-    chromium, freePort, killTree, median, openChromiumInspectPage, sleep, spyScript, ticksPerSecond, withTimeout, xdotool,
+    chromium, freePort, killTree, median, openChromiumInspectPage, sleep, spyScript, ticksPerSecond, treePss, withTimeout,
+    xdotool,
 } = require('./peers');
 
 const program = process.argv[2];
@@ -161,14 +164,18 @@ async function runOurs() {
 
         // Memory over many restarts: RSS after 10 (including the ones above) and after all.
         const rss = {};
+        const pss = {};
         for (let done = restarts; done < restartsMemory; done++) {
-            if (done === 10) rss.ten = rssMb(child.pid);
+            if (done === 10) [rss.ten, pss.ten] = [rssMb(child.pid), treePss(child.pid)];
             await inspector.restart();
-            if ((done + 1) % 100 === 0) process.stderr.write(`memory: ${done + 1}/${restartsMemory} restarts, RSS ${rssMb(child.pid).toFixed(1)} MB\n`);
+            if ((done + 1) % 100 === 0) {
+                process.stderr.write(`memory: ${done + 1}/${restartsMemory} restarts, RSS ${rssMb(child.pid).toFixed(1)} MB, ` +
+                    `PSS of the window's processes ${treePss(child.pid).toFixed(1)} MB\n`);
+            }
         }
-        if (rss.ten === undefined) rss.ten = rssMb(child.pid);
-        rss.all = rssMb(child.pid);
-        return { times, idle, rss };
+        if (rss.ten === undefined) [rss.ten, pss.ten] = [rssMb(child.pid), treePss(child.pid)];
+        [rss.all, pss.all] = [rssMb(child.pid), treePss(child.pid)];
+        return { times, idle, rss, pss };
     } finally {
         killTree(child.pid);
         await inspector.close();
@@ -205,5 +212,7 @@ async function runChromium() {
         console.log('  (Chromium is not installed: no comparison)');
     }
     console.log(`  idle inspector, ${ours.idle.seconds.toFixed(0)} s: our process ${ours.idle.process.toFixed(2)} % of a core, the watcher thread ${ours.idle.watcher.toFixed(2)} % (goal under 0.5 %)`);
-    console.log(`  RSS of our process: ${ours.rss.ten.toFixed(1)} MB after 10 restarts, ${ours.rss.all.toFixed(1)} MB after ${Math.max(restartsMemory, restarts)}`);
+    const all = Math.max(restartsMemory, restarts);
+    console.log(`  RSS of our process: ${ours.rss.ten.toFixed(1)} MB after 10 restarts, ${ours.rss.all.toFixed(1)} MB after ${all}`);
+    console.log(`  PSS of the window's processes: ${ours.pss.ten.toFixed(1)} MB after 10 restarts, ${ours.pss.all.toFixed(1)} MB after ${all}`);
 })().catch((error) => { console.error(error.message); process.exit(1); });
