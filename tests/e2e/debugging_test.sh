@@ -70,6 +70,7 @@ gone "$prog" && fail "the program ended with the inspector"
 [ -n "$window" ] && "$x11_window" find "$title" >/dev/null || fail "the window went with the inspector"
 starts() { grep -c '^200 devtools://localhost/js_app.html?' "$work/replies.log"; }
 before=$(starts)
+first_start_replies=$(wc -l <"$work/replies.log")
 started_again() { [ "$(starts)" -gt "$before" ]; }
 xdotool key Tab
 xdotool key Return
@@ -82,5 +83,9 @@ first=$(head -n 1 "$work/replies.log" 2>/dev/null)
 [[ "$first" == "200 devtools://localhost/js_app.html?"* ]] || fail "first reply: '$first'"
 others=$(grep -v '^200 ' "$work/replies.log")
 [ -z "$others" ] || fail "requests not answered 200:"$'\n'"$others"
+# Until the reload, the page asks for each of its files once, as it does in
+# Chromium: the web view keeps a file the page let go of for a moment.
+again=$(head -n "$first_start_replies" "$work/replies.log" | sort | uniq -d)
+[ -z "$again" ] || fail "files asked for more than once before the reload:"$'\n'"$again"
 
 finish "debugging by keyboard: all passed ($(wc -l <"$work/replies.log") devtools requests answered 200)" "$xvfb_log"

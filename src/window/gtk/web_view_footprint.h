@@ -5,7 +5,7 @@
 #include <webkit2/webkit2.h>
 
 // The context-wide choices, made before the first web process starts: a cache
-// model for one local page.
+// model that keeps the page's files while it runs.
 void apply_context_footprint(WebKitWebContext* context);
 
 // The web view's own: no compositing without a GPU (the engine's default with
