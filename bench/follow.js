@@ -20,8 +20,8 @@ const http = require('http');
 const os = require('os');
 const path = require('path');
 const {
-    chromium, freePort, killTree, median, openChromiumInspectPage, sleep, spyScript, ticksPerSecond, treePss, withTimeout,
-    xdotool,
+    chromium, freePort, killTree, median, openChromiumInspectPage, sleep, spyScript, spyTime, ticksPerSecond, treePss,
+    withTimeout, xdotool,
 } = require('./peers');
 
 const program = process.argv[2];
@@ -30,7 +30,7 @@ const restartsMemory = Number(process.env.RESTARTS_MEMORY || 1000);
 const idleMs = Number(process.env.IDLE_MS || 60000);
 const settleMs = Number(process.env.SETTLE_MS || 10000);
 
-const now = () => performance.timeOrigin + performance.now();  // epoch ms, as the spy logs
+const now = () => performance.now();  // the clock spy log times are turned into (peers.spyTime)
 
 function getJson(port) {
     return new Promise((resolve, reject) => {
@@ -60,7 +60,7 @@ async function restartableInspector() {
             const entry = JSON.parse(line);
             if (entry.to === 'inspector' && entry.message.method === 'Debugger.enable' && entry.target) {
                 const id = entry.target.slice(1);
-                if (!enabled.has(id)) enabled.set(id, entry.at);
+                if (!enabled.has(id)) enabled.set(id, spyTime(entry));
             }
         }
     };
