@@ -15,9 +15,6 @@
 
 namespace {
 
-// Often enough that a restarted script is attached again before the user looks
-// back at the window; one small local request each time.
-constexpr std::chrono::milliseconds poll_period{250};
 // A peer that accepts and says nothing costs one poll this long, no more.
 constexpr std::chrono::milliseconds poll_receive_timeout{1000};
 
@@ -35,7 +32,7 @@ std::optional<std::string> poll_ws_target(std::string_view address, const Target
     MonotonicTime next = monotonic_now();
     for (;;) {
         // Polls start on a fixed beat; one that overran starts the next at once.
-        next += poll_period;
+        next += next_poll_wait(state);
         const MonotonicTime now = monotonic_now();
         if (next > now) {
             sleep_for(std::chrono::ceil<std::chrono::milliseconds>(next - now));

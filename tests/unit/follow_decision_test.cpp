@@ -44,4 +44,24 @@ TEST(FollowDecision, NavigateOrNot) {
     }
 }
 
+// The wait before each next poll, after each poll of a sequence: the usual
+// 250 ms while the inspector answers, 50 ms for the first 100 polls away.
+TEST(FollowDecision, PollWait) {
+    using std::chrono::milliseconds;
+    FollowState state{"h:1/a", false};
+    EXPECT_EQ(next_poll_wait(state), milliseconds(250)) << "at the start";
+    follow_poll(state, "h:1/a");
+    EXPECT_EQ(next_poll_wait(state), milliseconds(250)) << "target there";
+    for (int poll = 1; poll <= 100; ++poll) {
+        follow_poll(state, away);
+        ASSERT_EQ(next_poll_wait(state), milliseconds(50)) << "away, poll " << poll;
+    }
+    follow_poll(state, away);
+    EXPECT_EQ(next_poll_wait(state), milliseconds(250)) << "away for the 101st poll";
+    follow_poll(state, "h:1/b");
+    EXPECT_EQ(next_poll_wait(state), milliseconds(250)) << "back";
+    follow_poll(state, away);
+    EXPECT_EQ(next_poll_wait(state), milliseconds(50)) << "away again: a new time away";
+}
+
 }  // namespace
