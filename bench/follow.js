@@ -6,7 +6,8 @@
 //   median of the restarts, ours and Chromium's on the same procedure;
 // - our process's CPU while it watches an idle inspector, and the watcher
 //   thread's share of it;
-// - our process's RSS after 10 restarts and after many (RESTARTS_MEMORY), and
+// - our process's RSS after the timed restarts (at least 10) and after many
+//   (RESTARTS_MEMORY), and
 //   the PSS of all the window's processes then: the page re-attaches in place,
 //   so the web process lives through every restart.
 // Chromium (when installed) opens the dedicated window as a user does:
@@ -162,20 +163,21 @@ async function runOurs() {
             seconds,
         };
 
-        // Memory over many restarts: RSS after 10 (including the ones above) and after all.
+        // Memory over many restarts: after the timed ones (at least 10) and after all.
+        const early = Math.max(10, restarts);
         const rss = {};
         const pss = {};
         for (let done = restarts; done < restartsMemory; done++) {
-            if (done === 10) [rss.ten, pss.ten] = [rssMb(child.pid), treePss(child.pid)];
+            if (done === early) [rss.early, pss.early] = [rssMb(child.pid), treePss(child.pid)];
             await inspector.restart();
             if ((done + 1) % 100 === 0) {
                 process.stderr.write(`memory: ${done + 1}/${restartsMemory} restarts, RSS ${rssMb(child.pid).toFixed(1)} MB, ` +
                     `PSS of the window's processes ${treePss(child.pid).toFixed(1)} MB\n`);
             }
         }
-        if (rss.ten === undefined) [rss.ten, pss.ten] = [rssMb(child.pid), treePss(child.pid)];
+        if (rss.early === undefined) [rss.early, pss.early] = [rssMb(child.pid), treePss(child.pid)];
         [rss.all, pss.all] = [rssMb(child.pid), treePss(child.pid)];
-        return { times, idle, rss, pss };
+        return { times, idle, rss, pss, early: Math.min(early, Math.max(restartsMemory, restarts)) };
     } finally {
         killTree(child.pid);
         await inspector.close();
@@ -213,6 +215,6 @@ async function runChromium() {
     }
     console.log(`  idle inspector, ${ours.idle.seconds.toFixed(0)} s: our process ${ours.idle.process.toFixed(2)} % of a core, the watcher thread ${ours.idle.watcher.toFixed(2)} % (goal under 0.5 %)`);
     const all = Math.max(restartsMemory, restarts);
-    console.log(`  RSS of our process: ${ours.rss.ten.toFixed(1)} MB after 10 restarts, ${ours.rss.all.toFixed(1)} MB after ${all}`);
-    console.log(`  PSS of the window's processes: ${ours.pss.ten.toFixed(1)} MB after 10 restarts, ${ours.pss.all.toFixed(1)} MB after ${all}`);
+    console.log(`  RSS of our process: ${ours.rss.early.toFixed(1)} MB after ${ours.early} restarts, ${ours.rss.all.toFixed(1)} MB after ${all}`);
+    console.log(`  PSS of the window's processes: ${ours.pss.early.toFixed(1)} MB after ${ours.early} restarts, ${ours.pss.all.toFixed(1)} MB after ${all}`);
 })().catch((error) => { console.error(error.message); process.exit(1); });
