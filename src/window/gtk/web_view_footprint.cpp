@@ -5,8 +5,9 @@ void apply_context_footprint(WebKitWebContext* context) {
     // One page from memory, but it must keep what it let go of for a moment:
     // the document-viewer model keeps nothing unused, so a script fetched by
     // the parser's look-ahead and icons shown again were fetched again (102
-    // requests for 88 files), and under a console flood the window recovered
-    // later and peaked higher. This model keeps up to a quarter of its memory
+    // requests for 88 files), and under a console flood the window was
+    // responsive again later and used more CPU (no effect on its peak memory
+    // was measured). This model keeps up to a quarter of its memory
     // cache (96 MB with 2 GB of RAM or more) for files no longer in use; it
     // has no back-forward cache to fill, the page cache being off.
     webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_BROWSER);
