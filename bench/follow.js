@@ -21,7 +21,7 @@ const http = require('http');
 const os = require('os');
 const path = require('path');
 const {
-    chromium, freePort, killTree, median, openChromiumInspectPage, sleep, spyScript, spyTime, ticksPerSecond, treePss,
+    chromium, freePort, killTree, logReader, median, openChromiumInspectPage, sleep, spyScript, spyTime, ticksPerSecond, treePss,
     withTimeout, xdotool,
 } = require('./peers');
 
@@ -49,16 +49,10 @@ async function restartableInspector() {
     const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'bench-follow-'));
     const logFile = path.join(folder, 'spy.log');
     let node = null;
-    let offset = 0;
-    let pending = '';
     const enabled = new Map();  // target id -> time of its first Debugger.enable
+    const read = logReader(logFile);
     const readLog = () => {
-        const bytes = fs.existsSync(logFile) ? fs.readFileSync(logFile).subarray(offset) : Buffer.alloc(0);
-        offset += bytes.length;
-        const lines = (pending + bytes.toString('utf8')).split('\n');
-        pending = lines.pop();
-        for (const line of lines) {
-            const entry = JSON.parse(line);
+        for (const entry of read()) {
             if (entry.to === 'inspector' && entry.message.method === 'Debugger.enable' && entry.target) {
                 const id = entry.target.slice(1);
                 if (!enabled.has(id)) enabled.set(id, spyTime(entry));

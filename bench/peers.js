@@ -38,22 +38,30 @@ async function withTimeout(promise, ms, what) {
 const monotonicOrigin = Number(process.hrtime.bigint()) / 1e6 - performance.now();
 const spyTime = (entry) => entry.monotonic - monotonicOrigin;
 
+// Reads the spy's log as it grows: each call returns the entries written
+// since the last one (a line still being written waits for the next call).
+function logReader(logFile) {
+    let offset = 0;
+    let pending = '';
+    return () => {
+        const bytes = fs.existsSync(logFile) ? fs.readFileSync(logFile).subarray(offset) : Buffer.alloc(0);
+        offset += bytes.length;
+        const lines = (pending + bytes.toString('utf8')).split('\n');
+        pending = lines.pop();
+        return lines.map((line) => JSON.parse(line));
+    };
+}
+
 // Follows the spy's log: every message the front-end sends goes to each
 // watcher `(message, at) => done?` (at on this process's performance clock)
 // until it answers true.
 function followRequests(logFile) {
     const watchers = new Set();
-    let offset = 0;
-    let pending = '';
+    const read = logReader(logFile);
     let stopped = false;
     (async () => {
         while (!stopped) {
-            const bytes = fs.existsSync(logFile) ? fs.readFileSync(logFile).subarray(offset) : Buffer.alloc(0);
-            offset += bytes.length;
-            const lines = (pending + bytes.toString('utf8')).split('\n');
-            pending = lines.pop();
-            for (const line of lines) {
-                const entry = JSON.parse(line);
+            for (const entry of read()) {
                 if (entry.to !== 'inspector') continue;
                 for (const w of [...watchers]) if (w(entry.message, spyTime(entry))) watchers.delete(w);
             }
@@ -287,6 +295,6 @@ function serveFolder(root) {
 }
 
 module.exports = {
-    chromium, chromiumArgs, freePort, spyScript, spyTime, ticksPerSecond, sleep, median, withTimeout, startInspector, tree, treePss, treePssByName, treeCpu, cpuBetween, killTree, xdotool, waitForWindow,
+    logReader, chromium, chromiumArgs, freePort, spyScript, spyTime, ticksPerSecond, sleep, median, withTimeout, startInspector, tree, treePss, treePssByName, treeCpu, cpuBetween, killTree, xdotool, waitForWindow,
     openChromiumInspectPage, openChromiumDevTools, openChromiumApp, serveFolder, dismissAlerts, frontendBuilds,
 };
