@@ -3,7 +3,7 @@
 // the folder's last component as the version), the order of the channels'
 // places, the reading of the loader's overrides, and in this Wine prefix,
 // which has no runtime: the loader's own answer for that case.
-#include "window/win32/installed_runtime.h"
+#include "window/win32/loader/installed_runtime.h"
 
 #include <gtest/gtest.h>
 
@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "window/win32/loader_overrides.h"
-#include "window/win32/runtime_version.h"
-#include "window/win32/webview2_loader.h"
+#include "window/win32/loader/loader_overrides.h"
+#include "window/win32/loader/runtime_version.h"
+#include "window/win32/loader/webview2_loader.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // identifier, the slot index of every method we call or implement, and the
 // total slot count where we implement or pad to it. The expected values are
 // written from the interface facts sheet, never from our declarations.
-#include "window/win32/webview2_abi.h"
+#include "window/win32/com/webview2_abi.h"
 
 #include <gtest/gtest.h>
 

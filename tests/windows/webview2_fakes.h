@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "base/internal_failure.h"
-#include "window/win32/webview2_abi.h"
+#include "window/win32/com/webview2_abi.h"
 
 template <class Fake, class Interface>
 webview2::UnknownSlots<Interface> fake_unknown_slots() {

@@ -8,7 +8,7 @@
 
 #include "frontend/devtools_request.h"
 #include "frontend/web_view_response.h"
-#include "window/win32/webview2_abi.h"
+#include "window/win32/com/webview2_abi.h"
 
 inline constexpr wchar_t devtools_resource_filter[] = L"http://devtools.*";
 

@@ -2,9 +2,8 @@
 
 #include <ole2.h>
 
-#include "window/win32/com_object.h"
+#include "window/win32/com/com_object.h"
 #include "window/win32/held_failure.h"
-#include "window/win32/window_shell.h"
 
 namespace {
 
@@ -30,7 +29,7 @@ struct DropTargetInterface {
 struct DropTarget {
     DropTargetInterface com;
     ULONG refs;
-    WindowShell* shell;
+    DropReport report;  // where hovered and dropped files go
     bool holds_files;  // whether the drag in progress carries files
     static constexpr const GUID& iid = IID_IDropTarget;
 };
@@ -47,7 +46,7 @@ HRESULT STDMETHODCALLTYPE drag_enter(DropTargetInterface* self, IDataObject* dat
     target->holds_files = carries_files(data);
     if (effect != nullptr) *effect = target->holds_files ? DROPEFFECT_COPY : DROPEFFECT_NONE;
     if (target->holds_files) {
-        run_holding_failure([&] { deliver_window_event(*target->shell, LoopEventKind::files_hovered); });
+        run_holding_failure([&] { target->report.report(target->report.context, LoopEventKind::files_hovered); });
     }
     return S_OK;
 }
@@ -60,7 +59,7 @@ HRESULT STDMETHODCALLTYPE drag_over(DropTargetInterface* self, DWORD, POINTL, DW
 HRESULT STDMETHODCALLTYPE drag_leave(DropTargetInterface* self) {
     DropTarget* target = target_of(self);
     if (target->holds_files) {
-        run_holding_failure([&] { deliver_window_event(*target->shell, LoopEventKind::other_window_event); });
+        run_holding_failure([&] { target->report.report(target->report.context, LoopEventKind::other_window_event); });
     }
     target->holds_files = false;
     return S_OK;
@@ -70,7 +69,7 @@ HRESULT STDMETHODCALLTYPE drop(DropTargetInterface* self, IDataObject*, DWORD, P
     DropTarget* target = target_of(self);
     if (effect != nullptr) *effect = target->holds_files ? DROPEFFECT_COPY : DROPEFFECT_NONE;
     if (target->holds_files) {
-        run_holding_failure([&] { deliver_window_event(*target->shell, LoopEventKind::files_dropped); });
+        run_holding_failure([&] { target->report.report(target->report.context, LoopEventKind::files_dropped); });
     }
     target->holds_files = false;
     return S_OK;
@@ -88,8 +87,8 @@ constexpr DropTargetVtbl drop_target_vtbl = {
 
 }  // namespace
 
-HRESULT register_drop_target(HWND window, WindowShell& shell) {
-    auto* target = new DropTarget{{&drop_target_vtbl}, 1, &shell, false};
+HRESULT register_drop_target(HWND window, DropReport report) {
+    auto* target = new DropTarget{{&drop_target_vtbl}, 1, report, false};
     // OLE keeps its own reference while the window is registered.
     const HRESULT result = RegisterDragDrop(window, reinterpret_cast<IDropTarget*>(&target->com));
     target->com.lpVtbl->Release(&target->com);

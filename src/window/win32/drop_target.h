@@ -4,7 +4,13 @@
 
 #include <windows.h>
 
-struct WindowShell;
+#include "window/loop_event.h"
+
+// Where the drop target reports: `report(context, kind)` on the window's thread.
+struct DropReport {
+    void (*report)(void* context, LoopEventKind kind);
+    void* context;
+};
 
 // Registers a drop target for `window`; the OLE result of RegisterDragDrop.
-HRESULT register_drop_target(HWND window, WindowShell& shell);
+HRESULT register_drop_target(HWND window, DropReport report);

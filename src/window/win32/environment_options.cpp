@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "window/win32/com_object.h"
+#include "window/win32/com/com_object.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <windows.h>
 
-#include "window/win32/webview2_abi.h"
+#include "window/win32/com/webview2_abi.h"
 
 struct WebViewFit {
     HWND window = nullptr;                                 // the top-level window

@@ -2,7 +2,7 @@
 
 #include <objbase.h>
 
-#include "window/win32/com_object.h"
+#include "window/win32/com/com_object.h"
 #include "window/win32/devtools_scheme.h"
 #include "window/win32/held_failure.h"
 

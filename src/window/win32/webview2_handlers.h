@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "window/win32/webview2_abi.h"
+#include "window/win32/com/webview2_abi.h"
 
 // Filled in when the runtime reports the environment (on the main thread,
 // while a message is dispatched).

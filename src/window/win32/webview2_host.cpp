@@ -11,7 +11,7 @@
 #include "window/win32/ui_language.h"
 #include "window/win32/webview2_error.h"
 #include "window/win32/webview2_handlers.h"
-#include "window/win32/webview2_loader.h"
+#include "window/win32/loader/webview2_loader.h"
 
 namespace {
 

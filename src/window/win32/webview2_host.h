@@ -9,7 +9,7 @@
 #include <string>
 
 #include "base/result.h"
-#include "window/win32/webview2_abi.h"
+#include "window/win32/com/webview2_abi.h"
 #include "window/win32/window_shell.h"
 
 struct WebViewHost {

@@ -133,7 +133,9 @@ Result<void> open_window_shell(WindowShell& shell, std::string_view title_utf8) 
     if (OleInitialize(nullptr) == RPC_E_CHANGED_MODE) {
         internal_failure("the main thread is free for a single-threaded COM apartment");
     }
-    const HRESULT registered = register_drop_target(window, shell);
+    const HRESULT registered = register_drop_target(
+        window, {[](void* context, LoopEventKind kind) { deliver_window_event(*static_cast<WindowShell*>(context), kind); },
+                 &shell});
     if (FAILED(registered) && registered != DRAGDROP_E_ALREADYREGISTERED) {
         internal_failure("the window accepts its drop target");
     }

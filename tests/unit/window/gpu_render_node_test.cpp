@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "window/gtk/gpu_render_node.h"
+#include "window/gtk/module/gpu_render_node.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "window/gtk/reply_stream.h"
+#include "window/gtk/module/reply_stream.h"
 
 namespace {
 

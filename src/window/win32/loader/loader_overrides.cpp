@@ -15,11 +15,11 @@
 // the options on unchanged, whatever WEBVIEW2_ADDITIONAL_BROWSER_ARGUMENTS or
 // its policy say (the runtime reads those itself). The process has no
 // application user model ID of its own, so that form of the name is not read.
-#include "window/win32/loader_overrides.h"
+#include "window/win32/loader/loader_overrides.h"
 
 #include <algorithm>
 
-#include "window/win32/registry_text.h"
+#include "window/win32/loader/registry_text.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 #   cmake -DOUTPUT=<file.cpp> -DFILES=<a.js;b.css;...> -P embed.cmake
 # Files are taken in the order given (sorted by the caller); .js files become
 # user scripts, .css files user style sheets.
-set(text "// Generated from src/window/gtk/webkit_compat/ by embed.cmake: do not edit.\n")
-string(APPEND text "#include \"window/gtk/webkit_compat.h\"\n\nconst WebKitCompatFile webkit_compat_files[] = {\n")
+set(text "// Generated from src/window/gtk/module/webkit_compat/ by embed.cmake: do not edit.\n")
+string(APPEND text "#include \"window/gtk/module/webkit_compat.h\"\n\nconst WebKitCompatFile webkit_compat_files[] = {\n")
 set(count 0)
 foreach(file IN LISTS FILES)
   file(READ "${file}" content)

@@ -1,4 +1,4 @@
-#include "window/gtk/webkit_compat.h"
+#include "window/gtk/module/webkit_compat.h"
 
 void add_webkit_compat(WebKitWebView* web_view) {
     WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(web_view);

@@ -1,4 +1,4 @@
-#include "window/gtk/web_process_sandbox.h"
+#include "window/gtk/module/web_process_sandbox.h"
 
 #include <cerrno>
 #include <cstdlib>

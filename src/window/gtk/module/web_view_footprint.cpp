@@ -1,4 +1,4 @@
-#include "window/gtk/web_view_footprint.h"
+#include "window/gtk/module/web_view_footprint.h"
 
 
 void apply_context_footprint(WebKitWebContext* context) {

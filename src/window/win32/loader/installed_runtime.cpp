@@ -9,10 +9,10 @@
 // SOFTWARE\Microsoft\EdgeUpdate\ClientState\{channel's application id}, the
 // value's last path component is the runtime version, and the runtime's
 // client is EBWebView\x64\EmbeddedBrowserWebView.dll below it.
-#include "window/win32/installed_runtime.h"
+#include "window/win32/loader/installed_runtime.h"
 
-#include "window/win32/registry_text.h"
-#include "window/win32/runtime_version.h"
+#include "window/win32/loader/registry_text.h"
+#include "window/win32/loader/runtime_version.h"
 
 namespace {
 

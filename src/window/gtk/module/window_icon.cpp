@@ -1,4 +1,4 @@
-#include "window/gtk/window_icon.h"
+#include "window/gtk/module/window_icon.h"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "window/win32/registry_text.h"
+#include "window/win32/loader/registry_text.h"
 
 std::optional<std::wstring> read_registry_text(HKEY root, const wchar_t* subkey, const wchar_t* name, REGSAM view) {
     HKEY key = nullptr;

@@ -5,7 +5,7 @@
 
 #include <windows.h>
 
-#include "window/win32/webview2_abi.h"
+#include "window/win32/com/webview2_abi.h"
 
 struct EnvironmentStart {
     bool called;     // false: neither the loader nor a runtime was found

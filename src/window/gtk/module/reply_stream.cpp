@@ -1,4 +1,4 @@
-#include "window/gtk/reply_stream.h"
+#include "window/gtk/module/reply_stream.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
-#include "window/gtk/target_switch.h"
+#include "window/gtk/module/target_switch.h"
 
-#include "window/gtk/navigation_policy.h"
+#include "window/gtk/module/navigation_policy.h"
 
 namespace {
 

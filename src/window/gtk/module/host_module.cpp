@@ -9,16 +9,16 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
-#include "window/gtk/caret_blink.h"
-#include "window/gtk/gpu_render_node.h"
+#include "window/gtk/module/caret_blink.h"
+#include "window/gtk/module/gpu_render_node.h"
 #include "window/gtk/host_module_abi.h"
-#include "window/gtk/navigation_policy.h"
-#include "window/gtk/reply_stream.h"
-#include "window/gtk/target_switch.h"
-#include "window/gtk/web_process_sandbox.h"
-#include "window/gtk/web_view_footprint.h"
-#include "window/gtk/webkit_compat.h"
-#include "window/gtk/window_icon.h"
+#include "window/gtk/module/navigation_policy.h"
+#include "window/gtk/module/reply_stream.h"
+#include "window/gtk/module/target_switch.h"
+#include "window/gtk/module/web_process_sandbox.h"
+#include "window/gtk/module/web_view_footprint.h"
+#include "window/gtk/module/webkit_compat.h"
+#include "window/gtk/module/window_icon.h"
 #include "window/loop_event.h"
 
 namespace {

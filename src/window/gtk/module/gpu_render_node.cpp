@@ -1,4 +1,4 @@
-#include "window/gtk/gpu_render_node.h"
+#include "window/gtk/module/gpu_render_node.h"
 
 #include <cstring>
 #include <dirent.h>

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "window/win32/loader_overrides.h"
+#include "window/win32/loader/loader_overrides.h"
 
 // One place an installer records a runtime's folder.
 struct RuntimeKey {

@@ -7,6 +7,13 @@
 #include <optional>
 #include <string_view>
 
+// The runtime version we need at least, as an SDK states its own: 86.0.616.0
+// is the first runtime that offers every interface we call unconditionally
+// (the environment, controller, web view and settings slots we use); newer
+// interfaces are asked for with QueryInterface and skipped when missing. The
+// options report it, and our runtime search skips installed runtimes below it.
+inline constexpr wchar_t target_compatible_browser_version[] = L"86.0.616.0";
+
 using RuntimeVersion = std::array<std::uint32_t, 4>;
 
 // Exactly four decimal numbers separated by "."; nothing otherwise.

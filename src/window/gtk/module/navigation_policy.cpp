@@ -1,4 +1,4 @@
-#include "window/gtk/navigation_policy.h"
+#include "window/gtk/module/navigation_policy.h"
 
 #include <string>
 

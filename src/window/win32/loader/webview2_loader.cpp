@@ -15,16 +15,16 @@
 // Our own loader step does the same, also in taking no reference to the
 // options: the caller keeps them until the completion has arrived, and the
 // stand-in runtime's tests check that without Microsoft's DLL.
-#include "window/win32/webview2_loader.h"
+#include "window/win32/loader/webview2_loader.h"
 
 #include <shlwapi.h>
 
 #include <string>
 
-#include "window/win32/com_object.h"
-#include "window/win32/environment_options.h"
-#include "window/win32/installed_runtime.h"
-#include "window/win32/loader_overrides.h"
+#include "window/win32/com/com_object.h"
+#include "window/win32/loader/installed_runtime.h"
+#include "window/win32/loader/loader_overrides.h"
+#include "window/win32/loader/runtime_version.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "window/gtk/caret_blink.h"
+#include "window/gtk/module/caret_blink.h"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "window/win32/runtime_version.h"
+#include "window/win32/loader/runtime_version.h"
 
 std::optional<RuntimeVersion> parse_runtime_version(std::wstring_view text) {
     RuntimeVersion version{};
