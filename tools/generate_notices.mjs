@@ -10,14 +10,14 @@
 //        [--common-licenses DIR] [--depfile FILE.d]
 //
 // Nothing here is written by hand: licence identifiers are checked against the
-// components' own npm packages (pinned by sha512 integrity, fetched with
-// `npm pack`), licence texts come from those packages or from Debian's common
+// components' own npm packages (pinned by sha512 integrity, fetched by
+// tools/pinned_npm.mjs), licence texts come from those packages or from Debian's common
 // licences, copyright lines from the components' files. A third_party/ folder
 // without an entry stops the build before anything is fetched.
-import { createHash } from 'node:crypto';
 import { execFileSync } from 'node:child_process';
-import { existsSync, mkdirSync, readdirSync, readFileSync, renameSync, rmSync, statSync, writeFileSync } from 'node:fs';
-import { join, relative, resolve } from 'node:path';
+import { existsSync, readdirSync, readFileSync, renameSync, writeFileSync } from 'node:fs';
+import { join, resolve } from 'node:path';
+import { PinnedError, pinned_tarball } from './pinned_npm.mjs';
 
 function fail(message) {
     process.stderr.write(`generate_notices: ${message}\n`);
@@ -114,33 +114,15 @@ function unlisted_folders(front_end, components) {
         .sort();
 }
 
-function sha512(path) {
-    return 'sha512-' + createHash('sha512').update(readFileSync(path)).digest('base64');
-}
-
-// The package's tarball in the cache, downloaded when missing or not matching
-// its pinned integrity. `npm pack` runs none of the package's scripts.
-function pinned_tarball(component, cache) {
-    const file = `${component.package.replace(/^@/, '').replace('/', '-')}-${component.package_version}.tgz`;
-    const tarball = join(cache, file);
-    if (existsSync(tarball) && sha512(tarball) === component.integrity) return tarball;
-    rmSync(tarball, { force: true });
-    mkdirSync(cache, { recursive: true });
-    const spec = `${component.package}@${component.package_version}`;
-    process.stderr.write(`generate_notices: downloading ${spec} from the npm registry\n`);
+// The component's package tarball, checked against its pinned integrity.
+function component_tarball(component, cache) {
     try {
-        execFileSync('npm', ['pack', spec, '--loglevel=error'], { cwd: cache, stdio: ['ignore', 'ignore', 'inherit'] });
-    } catch {
-        fail(`'npm pack ${spec}' failed; check the network and the npm registry setting, then build again`);
+        return pinned_tarball({ name: component.package, version: component.package_version, integrity: component.integrity }, cache,
+                              (line) => process.stderr.write(`generate_notices: ${line}\n`));
+    } catch (error) {
+        if (error instanceof PinnedError) fail(error.message);
+        throw error;
     }
-    if (!existsSync(tarball)) fail(`'npm pack ${spec}' did not leave ${tarball}`);
-    const actual = sha512(tarball);
-    if (actual !== component.integrity) {
-        rmSync(tarball, { force: true });
-        fail(`${spec} does not match the integrity pinned in tools/notices.json\n  pinned:     ${component.integrity}\n` +
-             `  downloaded: ${actual}`);
-    }
-    return tarball;
 }
 
 function tarball_entries(tarball) {
@@ -210,97 +192,132 @@ function scanned_files(component, all_files) {
     });
 }
 
-function main() {
-    const options = parse_arguments(process.argv.slice(2));
-    const front_end = resolve(options['front-end']);
-    if (!existsSync(join(front_end, 'js_app.html'))) fail(`${front_end} holds no front-end build (no js_app.html)`);
-    const lock = read_lock(options['frontend-lock']);
-    const components = read_components(options.components, lock);
-
+// Stops before anything is fetched when a third_party/ folder has no entry,
+// or an entry names a folder the build lacks.
+function check_folders_listed(front_end, components, components_file) {
     const unlisted = unlisted_folders(front_end, components);
     if (unlisted.length > 0) {
-        fail(`no entry in ${options.components} for ${unlisted.join(', ')}: every folder of the front-end's ` +
+        fail(`no entry in ${components_file} for ${unlisted.join(', ')}: every folder of the front-end's ` +
              'third_party/ is compiled into the program and needs its name, licence and npm package listed there');
     }
-    const all_files = files_below(front_end);
     for (const component of components) {
         if (component.folder !== null && component.folder !== '.' && !existsSync(join(front_end, component.folder))) {
             fail(`tools/notices.json lists ${component.folder}, which the front-end build lacks`);
         }
     }
+}
 
-    const common_dir = options['common-licenses'];
-    const texts = [];   // distinct licence texts: { key, title, text }
-    const text_index = new Map();
-    function add_text(title, text) {
+// The distinct licence texts, each once, with the identifiers that use it.
+function licence_texts() {
+    const texts = [];   // { title, text, ids }
+    const index = new Map();
+    const add = (title, text) => {
         const normalised = normalise_text(text);
-        if (!text_index.has(normalised)) {
-            text_index.set(normalised, texts.length);
+        if (!index.has(normalised)) {
+            index.set(normalised, texts.length);
             texts.push({ title, text: normalised, ids: new Set() });
         }
-        return text_index.get(normalised);
-    }
+        return index.get(normalised);
+    };
+    return { texts, add };
+}
 
-    const tarball_cache = new Map();
-    const depends = [options.components, options['frontend-lock'], options.license];
+// The component's pinned package must declare the licence notices.json
+// gives, and a front-end file must still carry the version it pins.
+function check_component_package(component, json, spec, front_end) {
+    const declared = declared_license(json);
+    if (declared !== (component.declared ?? component.license)) {
+        fail(`${spec} declares the licence ${JSON.stringify(declared)}, tools/notices.json says ` +
+             `${JSON.stringify(component.declared ?? component.license)} for ${component.name}`);
+    }
+    if (component.version_in) {
+        const { file, text } = component.version_in;
+        const path = join(front_end, file);
+        if (!existsSync(path) || !readFileSync(path, 'latin1').includes(text)) {
+            fail(`${file} no longer carries ${JSON.stringify(text)}: check the version of ${component.name} ` +
+                 'in the new front-end build and pin its package again in tools/notices.json');
+        }
+        if (!text.includes(component.package_version)) {
+            fail(`tools/notices.json: ${component.name}: ${JSON.stringify(text)} does not name ${spec}'s version`);
+        }
+        component.version = component.package_version;
+    }
+}
+
+// Where each of the component's licence texts comes from: its package's
+// licence file or one of Debian's common licences. Returns their numbers.
+function component_texts(component, spec, pack, licences, common_dir, depends) {
+    return component.texts.map((source) => {
+        if (source === 'package') {
+            if (!pack.license_text) fail(`${spec} has no licence file; take ${component.license} from the common licences`);
+            return licences.add(`${component.license}, from ${spec} (${pack.license_file.replace(/^[^/]+\//, '')})`, pack.license_text);
+        }
+        const common = /^common:(.+)$/.exec(source);
+        if (!common || !existsSync(join(common_dir, common[1]))) {
+            fail(`tools/notices.json: ${component.name}: no licence text '${source}' (Debian's are under ${common_dir})`);
+        }
+        depends.push(join(common_dir, common[1]));
+        return licences.add(`${common[1]}, from Debian's common licences`, readFileSync(join(common_dir, common[1]), 'utf8'));
+    });
+}
+
+// The copyright lines of the component's files and of its licence text.
+function component_copyright(component, pack, front_end, all_files) {
+    const lines = new Set();
+    for (const path of scanned_files(component, all_files)) {
+        for (const line of copyright_lines(readFileSync(join(front_end, path), 'latin1'))) lines.add(line);
+    }
+    if (pack.license_text && component.texts.includes('package')) {
+        for (const line of copyright_lines(pack.license_text)) lines.add(line);
+    }
+    return [...lines].sort();
+}
+
+// Fills in each component's version, licence text numbers and copyright
+// lines from its pinned package and the front-end's files. Returns the
+// licence texts and the files read (for the depfile).
+function describe_components(components, options, front_end, all_files) {
+    const licences = licence_texts();
+    const packages = new Map();
+    const depends = [];
     for (const component of components) {
         const spec = `${component.package}@${component.package_version}`;
-        if (!tarball_cache.has(spec)) {
-            const tarball = pinned_tarball(component, component.npm === 'frontend.lock' ? options['frontend-cache'] : options.cache);
+        if (!packages.has(spec)) {
+            const tarball = component_tarball(component, component.npm === 'frontend.lock' ? options['frontend-cache'] : options.cache);
             depends.push(tarball);
-            tarball_cache.set(spec, read_package(tarball, spec));
+            packages.set(spec, read_package(tarball, spec));
         }
-        const { json, license_text, license_file } = tarball_cache.get(spec);
-        const declared = declared_license(json);
-        if (declared !== (component.declared ?? component.license)) {
-            fail(`${spec} declares the licence ${JSON.stringify(declared)}, tools/notices.json says ` +
-                 `${JSON.stringify(component.declared ?? component.license)} for ${component.name}`);
-        }
-        if (component.version_in) {
-            const { file, text } = component.version_in;
-            const path = join(front_end, file);
-            if (!existsSync(path) || !readFileSync(path, 'latin1').includes(text)) {
-                fail(`${file} no longer carries ${JSON.stringify(text)}: check the version of ${component.name} ` +
-                     'in the new front-end build and pin its package again in tools/notices.json');
-            }
-            if (!text.includes(component.package_version)) {
-                fail(`tools/notices.json: ${component.name}: ${JSON.stringify(text)} does not name ${spec}'s version`);
-            }
-            component.version = component.package_version;
-        }
-        component.text_numbers = component.texts.map((source) => {
-            if (source === 'package') {
-                if (!license_text) fail(`${spec} has no licence file; take ${component.license} from the common licences`);
-                return add_text(`${component.license}, from ${spec} (${license_file.replace(/^[^/]+\//, '')})`, license_text);
-            }
-            const common = /^common:(.+)$/.exec(source);
-            if (!common || !existsSync(join(common_dir, common[1]))) {
-                fail(`tools/notices.json: ${component.name}: no licence text '${source}' (Debian's are under ${common_dir})`);
-            }
-            depends.push(join(common_dir, common[1]));
-            return add_text(`${common[1]}, from Debian's common licences`, readFileSync(join(common_dir, common[1]), 'utf8'));
-        });
-        for (const number of component.text_numbers) texts[number].ids.add(component.license);
-        const lines = new Set();
-        for (const path of scanned_files(component, all_files)) {
-            for (const line of copyright_lines(readFileSync(join(front_end, path), 'latin1'))) lines.add(line);
-        }
-        if (license_text && component.texts.includes('package')) {
-            for (const line of copyright_lines(license_text)) lines.add(line);
-        }
-        component.copyright = [...lines].sort();
+        const pack = packages.get(spec);
+        check_component_package(component, pack.json, spec, front_end);
+        component.text_numbers = component_texts(component, spec, pack, licences, options['common-licenses'], depends);
+        for (const number of component.text_numbers) licences.texts[number].ids.add(component.license);
+        component.copyright = component_copyright(component, pack, front_end, all_files);
     }
+    return { texts: licences.texts, depends };
+}
 
-    const notices = render_notices(options, components, texts, read_project_license(options.license));
-    write_atomically(options.output, notices);
-    if (options['deb-copyright']) {
-        write_atomically(options['deb-copyright'], render_deb_copyright(components, texts, read_project_license(options.license)));
-    }
+// The notices, the Debian copyright file and the depfile (every input).
+function write_outputs(options, components, texts, front_end, all_files, depends) {
+    const project = read_project_license(options.license);
+    write_atomically(options.output, render_notices(options, components, texts, project));
+    if (options['deb-copyright']) write_atomically(options['deb-copyright'], render_deb_copyright(components, texts, project));
     if (options.depfile) {
-        const inputs = [...depends, ...all_files.map((path) => join(front_end, path))]
+        const inputs = [options.components, options['frontend-lock'], options.license, ...depends,
+                        ...all_files.map((path) => join(front_end, path))]
             .map((path) => resolve(path).replace(/([ #$\\])/g, '\\$1'));
         write_atomically(options.depfile, `${resolve(options.output).replace(/([ #$\\])/g, '\\$1')}: ${inputs.join(' \\\n  ')}\n`);
     }
+}
+
+function main() {
+    const options = parse_arguments(process.argv.slice(2));
+    const front_end = resolve(options['front-end']);
+    if (!existsSync(join(front_end, 'js_app.html'))) fail(`${front_end} holds no front-end build (no js_app.html)`);
+    const components = read_components(options.components, read_lock(options['frontend-lock']));
+    check_folders_listed(front_end, components, options.components);
+    const all_files = files_below(front_end);
+    const { texts, depends } = describe_components(components, options, front_end, all_files);
+    write_outputs(options, components, texts, front_end, all_files, depends);
 }
 
 function read_project_license(path) {
