@@ -29,7 +29,6 @@
 const fs = require('fs');
 const http = require('http');
 const path = require('path');
-const { spawn } = require('child_process');
 const peers = require('./peers');
 const { sleep, median, withTimeout, xdotool, dismissAlerts } = peers;
 
@@ -82,9 +81,8 @@ function windows(servers) {
         name,
         dismissAlert,
         open: async (inspector) => {
-            const start = performance.now();
-            const child = spawn(program, [inspector.addr], { stdio: 'ignore', env: { ...process.env, ...env } });
-            return { pid: child.pid, start, title: '^tarnix — script inspector$', close: () => peers.killTree(child.pid) };
+            const { pid, start, close } = peers.startOurs(program, [inspector.addr], env);
+            return { pid, start, title: '^tarnix — script inspector$', close };
         },
     });
     const app = (name, server, page) => ({

@@ -21,7 +21,7 @@ const http = require('http');
 const os = require('os');
 const path = require('path');
 const {
-    chromium, freePort, killTree, logReader, median, openChromiumInspectPage, sleep, spyScript, spyTime, ticksPerSecond, treePss,
+    chromium, freePort, logReader, median, openChromiumInspectPage, sleep, spyScript, spyTime, startOurs, ticksPerSecond, treePss,
     withTimeout, xdotool,
 } = require('./peers');
 
@@ -138,7 +138,8 @@ async function restartTimes(name, inspector) {
 
 async function runOurs() {
     const inspector = await restartableInspector();
-    const child = spawn(program, ['--follow', inspector.addr], { stdio: 'ignore' });
+    const ours = startOurs(program, ['--follow', inspector.addr]);
+    const { child } = ours;
     try {
         await withTimeout(inspector.attachedTo(inspector.first.id), 60000, 'tarnix_inspector attach');
         const times = await restartTimes('tarnix_inspector', inspector);
@@ -173,7 +174,7 @@ async function runOurs() {
         [rss.all, pss.all] = [rssMb(child.pid), treePss(child.pid)];
         return { times, idle, rss, pss, early: Math.min(early, Math.max(restartsMemory, restarts)) };
     } finally {
-        killTree(child.pid);
+        ours.close();
         await inspector.close();
     }
 }

@@ -1,10 +1,10 @@
-// The window tests' feature rows (tests/e2e/sources_test.sh, panels_test.sh)
+// The window tests' feature rows (tests/e2e/sources_test.js, panels_test.js)
 // run once in Chromium against the same front-end files, for comparison: the
 // pinned build (assets/, the bytes the program embeds) served over loopback,
 // opened on js_app.html?ws=<spy> like our window, with the same spy in front of
 // a real `node --inspect` running the tests' own fixture scripts. Each row is
 // judged as the tests judge it: by the CDP messages the spy saw between the
-// front-end and node (tests/e2e/spy_log.js) and by what the page shows.
+// front-end and node (tests/support/spy_log.js) and by what the page shows.
 // Keys and clicks go through Chromium's own remote debugging (a pipe):
 // Input.dispatchKeyEvent / dispatchMouseEvent reach the page's handlers, not
 // the browser's accelerators (Ctrl+P would otherwise print). Runtime.evaluate
@@ -18,9 +18,9 @@
 const { spawn, spawnSync } = require('child_process');
 const fs = require('fs');
 const http = require('http');
-const net = require('net');
 const os = require('os');
 const path = require('path');
+const { freePort, spyLog, expectedErrors, pageQuery, errorScript: errorScriptFile } = require('../tests/support');
 
 const given = path.resolve(process.argv[2]);
 const [assets, page] = given.endsWith('.html') ? [path.dirname(given), path.basename(given)] : [given, 'js_app.html'];
@@ -28,20 +28,15 @@ const chromium = process.env.CHROMIUM || '/usr/bin/chromium';
 // Deadlines are the tests' own, times this factor: the machine is shared.
 const slow = Number(process.env.SLOW || 2);
 const e2e = path.join(__dirname, '..', 'tests', 'e2e');
-const pageQuery = fs.readFileSync(path.join(e2e, 'page_query.js'), 'utf8');
-const errorScript = fs.readFileSync(path.join(e2e, 'page_error_report.js'), 'utf8');
+const errorScript = fs.readFileSync(errorScriptFile, 'utf8');
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'frontend-matrix-'));
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const children = [];
 
-// The fixtures as the tests write them, so that both run the same script.
+// The tests' own fixture scripts, so that both run the same script.
 function fixtures() {
-    const sources = fs.readFileSync(path.join(e2e, 'sources_test.sh'), 'utf8');
-    const panels = fs.readFileSync(path.join(e2e, 'panels_test.sh'), 'utf8');
-    const app = /<<'SCRIPT'\n([\s\S]*?\n)SCRIPT\n/.exec(sources);
-    const inline = /start_node -e '([^']*)'/.exec(panels);
-    if (!app || !inline) throw new Error('the fixture scripts were not found in the tests');
-    return { app: app[1], panels: inline[1] };
+    const fixture = (name) => fs.readFileSync(path.join(e2e, 'fixtures', name), 'utf8');
+    return { app: fixture('sources_app.js'), panels: fixture('panels_app.js') };
 }
 
 // ---- the pinned front-end over loopback -------------------------------------
@@ -65,11 +60,6 @@ function serveAssets() {
 }
 
 // ---- node and the spy --------------------------------------------------------
-function freePort() {
-    return new Promise((resolve) => {
-        const s = net.createServer().listen(0, '127.0.0.1', () => { const p = s.address().port; s.close(() => resolve(p)); });
-    });
-}
 async function startInspector(nodeArgs, name) {
     const port = await freePort();
     const nodeErr = path.join(work, `${name}.node.err`);
@@ -171,7 +161,7 @@ async function launch(profile, url) {
         await s('Input.dispatchMouseEvent', { type: 'mouseReleased', x, y, button, clickCount: 1 });
         mouse = { x, y };
     };
-    // click_on <expression> [button]: as page_lib.sh's, on the point the expression gives.
+    // As the page probe's clickOn (tests/support/page.js), on the point the expression gives.
     const clickOn = async (expression, button = 1) => {
         const point = await ask(expression);
         if (!point || !point.startsWith('{"x":')) return false;
@@ -223,26 +213,26 @@ async function launch(profile, url) {
 
 // ---- the spy's log, asked as the tests ask it ---------------------------------
 function spyAsker(inspector) {
-    const run = (...args) => spawnSync(process.execPath, [path.join(e2e, 'spy_log.js'), inspector.spyLog, ...args], { encoding: 'utf8' });
-    const spy = (...args) => run(...args).status === 0;
-    const count = (method) => Number(run('count', method).stdout.trim());
+    const log = spyLog(inspector.spyLog);
+    const questions = {
+        breakpoint: (line, condition) => log.breakpoint(Number(line), condition),
+        hit: (line) => log.hit(Number(line)),
+        at: (fn, line) => log.at(fn, Number(line)),
+        http: (mode) => log.http(mode) > 0,
+    };
+    const spy = (question, ...args) => (questions[question] || log[question])(...args);
+    const count = (method) => log.count(method);
     const moreThan = (method, n) => count(method) > n;
     return { spy, count, moreThan };
 }
 
-// The errors the tests expect (page_lib.sh's list, one extended regular expression a line).
-function expectedErrors() {
-    const lib = fs.readFileSync(path.join(e2e, 'page_lib.sh'), 'utf8');
-    const list = /^expected_errors="([^"]*)"/m.exec(lib);
-    return list ? list[1].split('\n').filter(Boolean).map((line) => new RegExp(line)) : [];
-}
 // The row as the tests judge it, and every error Chromium showed, for the note.
 function errorRow(name, errors) {
     row(name);
-    const expected = expectedErrors();
+    const expected = expectedErrors;
     const unexpected = errors.filter((e) => !expected.some((r) => r.test(e)));
     if (unexpected.length) fail(`the page reported:\n${unexpected.map((e) => `        ${e}`).join('\n')}`);
-    for (const e of errors.filter((e) => !unexpected.includes(e))) current.notes.push(`shown, and listed as expected in page_lib.sh: ${e}`);
+    for (const e of errors.filter((e) => !unexpected.includes(e))) current.notes.push(`shown, and listed as expected in tests/support/page.js: ${e}`);
 }
 
 async function sourcesRows(frontEnd, fixture) {

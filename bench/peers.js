@@ -1,77 +1,24 @@
-// What the window benchmarks share: a real `node --inspect` behind the spy,
-// the process tree of a window and its PSS, X windows found and typed into
-// with xdotool, and the bench-only peers: Chromium's bundled DevTools opened
-// from chrome://inspect, and Chromium showing a front-end build served over
-// loopback as an app window.
+// What the window benchmarks share beyond the tests' library (tests/support,
+// whose helpers are passed on from here): a real `node --inspect` behind the
+// spy with its times, our window on a fresh profile, and the bench-only
+// peers: Chromium's bundled DevTools opened from chrome://inspect, and
+// Chromium showing a front-end build served over loopback as an app window.
 'use strict';
-const { spawn, spawnSync } = require('child_process');
+const { spawn } = require('child_process');
 const fs = require('fs');
 const http = require('http');
-const net = require('net');
 const os = require('os');
 const path = require('path');
+const support = require('../tests/support');
+const {
+    freePort, sleep, withTimeout, spyScript, spyTime, logReader, followRequests, tree, treePss, treePssByName, ticksPerSecond, treeCpu, cpuBetween,
+    killTree, xdotool, waitForWindow,
+} = support;
 
-const spyScript = path.join(__dirname, '..', 'tests', 'e2e', 'inspector_spy.js');
 // CHROMIUM= (empty) leaves the peers out.
 const chromium = process.env.CHROMIUM ?? ['/usr/bin/chromium'].find((p) => fs.existsSync(p));
 
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const median = (xs) => { const s = [...xs].sort((a, b) => a - b); const m = s.length >> 1; return s.length % 2 ? s[m] : (s[m - 1] + s[m]) / 2; };
-
-function freePort() {
-    return new Promise((resolve) => {
-        const s = net.createServer().listen(0, '127.0.0.1', () => { const p = s.address().port; s.close(() => resolve(p)); });
-    });
-}
-
-async function withTimeout(promise, ms, what) {
-    let timer;
-    const timeout = new Promise((_, reject) => { timer = setTimeout(() => reject(new Error(`${what}: nothing within ${ms / 1000} s`)), ms); });
-    try { return await Promise.race([promise, timeout]); } finally { clearTimeout(timer); }
-}
-
-// The machine's monotonic clock, in ms, at this process's performance.now() 0:
-// turns a spy log entry's `monotonic` time into this process's clock. Its
-// epoch `at` is no common ground: a wall-clock step (as when the machine is
-// paused and resumed) between the starts of two processes shifts one
-// process's timeOrigin against the other's.
-const monotonicOrigin = Number(process.hrtime.bigint()) / 1e6 - performance.now();
-const spyTime = (entry) => entry.monotonic - monotonicOrigin;
-
-// Reads the spy's log as it grows: each call returns the entries written
-// since the last one (a line still being written waits for the next call).
-function logReader(logFile) {
-    let offset = 0;
-    let pending = '';
-    return () => {
-        const bytes = fs.existsSync(logFile) ? fs.readFileSync(logFile).subarray(offset) : Buffer.alloc(0);
-        offset += bytes.length;
-        const lines = (pending + bytes.toString('utf8')).split('\n');
-        pending = lines.pop();
-        return lines.map((line) => JSON.parse(line));
-    };
-}
-
-// Follows the spy's log: every message the front-end sends goes to each
-// watcher `(message, at) => done?` (at on this process's performance clock)
-// until it answers true.
-function followRequests(logFile) {
-    const watchers = new Set();
-    const read = logReader(logFile);
-    let stopped = false;
-    (async () => {
-        while (!stopped) {
-            for (const entry of read()) {
-                if (entry.to !== 'inspector') continue;
-                for (const w of [...watchers]) if (w(entry.message, spyTime(entry))) watchers.delete(w);
-            }
-            await sleep(5);
-        }
-    })();
-    // `when(test)` resolves with the time of the first request that passes `test`.
-    const when = (test) => new Promise((resolve) => watchers.add((m, at) => (test(m) ? (resolve(at), true) : false)));
-    return { when, stop: () => { stopped = true; } };
-}
 
 // A fresh `node --inspect` running `script` (default: idle) behind a spy.
 // `socket` resolves with the time node reports a WebSocket session, `attached`
@@ -106,84 +53,16 @@ async function startInspector(script = 'setInterval(() => {}, 1000)', spyEnv = {
     return { addr: `127.0.0.1:${spyPort}`, node: child, socket, attached, requests, stop };
 }
 
-function children() {
-    const map = new Map();
-    for (const entry of fs.readdirSync('/proc')) {
-        if (!/^\d+$/.test(entry)) continue;
-        try {
-            const stat = fs.readFileSync(`/proc/${entry}/stat`, 'utf8');
-            const ppid = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
-            if (!map.has(ppid)) map.set(ppid, []);
-            map.get(ppid).push(Number(entry));
-        } catch { /* gone */ }
-    }
-    return map;
-}
-
-function tree(root) {
-    const map = children();
-    const out = [];
-    const walk = (pid) => { out.push(pid); for (const c of map.get(pid) || []) walk(c); };
-    walk(root);
-    return out;
-}
-
-function pssKb(pid) {
-    try {
-        const m = /^Pss:\s+(\d+) kB/m.exec(fs.readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8'));
-        return m ? Number(m[1]) : 0;
-    } catch { return 0; }
-}
-
-// The PSS of the whole tree below `root`, in MB.
-const treePss = (root) => tree(root).reduce((sum, pid) => sum + pssKb(pid), 0) / 1024;
-
-// The same by process name, in MB.
-function treePssByName(root) {
-    const byName = {};
-    for (const pid of tree(root)) {
-        let name = '?';
-        try { name = fs.readFileSync(`/proc/${pid}/comm`, 'utf8').trim(); } catch { /* gone */ }
-        byName[name] = (byName[name] || 0) + pssKb(pid) / 1024;
-    }
-    return byName;
-}
-
-const ticksPerSecond = Number(spawnSync('getconf', ['CLK_TCK']).stdout.toString().trim() || 100);
-
-// CPU seconds (user + system) so far of each process below `root`, by pid.
-function treeCpu(root) {
-    const out = new Map();
-    for (const pid of tree(root)) {
-        try {
-            const stat = fs.readFileSync(`/proc/${pid}/stat`, 'utf8');
-            const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-            out.set(pid, { name: stat.slice(stat.indexOf('(') + 1, stat.lastIndexOf(')')), seconds: (Number(fields[11]) + Number(fields[12])) / ticksPerSecond });
-        } catch { /* gone */ }
-    }
-    return out;
-}
-
-// CPU seconds each process name used between two treeCpu() readings.
-function cpuBetween(before, after) {
-    const byName = {};
-    for (const [pid, { name, seconds }] of after) byName[name] = (byName[name] || 0) + seconds - (before.get(pid)?.seconds || 0);
-    return byName;
-}
-
-function killTree(root) {
-    for (const pid of tree(root).reverse()) { try { process.kill(pid, 'SIGKILL'); } catch { /* gone */ } }
-}
-
-const xdotool = (...args) => spawnSync('xdotool', args, { encoding: 'utf8' });
-
-async function waitForWindow(name, tenths) {
-    for (let i = 0; i < tenths; i++) {
-        const found = xdotool('search', '--onlyvisible', '--name', name).stdout.trim().split('\n')[0];
-        if (found) return found;
-        await sleep(100);
-    }
-    throw new Error(`no window named ${name}`);
+// Our window on a fresh profile of its own (the web view's storage under a
+// new XDG_DATA_HOME, XDG_CONFIG_HOME and XDG_CACHE_HOME), as Chromium gets a
+// fresh --user-data-dir: a figure never depends on what earlier runs left.
+// Returns the child; its profile goes with close().
+function startOurs(program, args, env = {}) {
+    const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'bench-ours-'));
+    const start = performance.now();
+    const child = spawn(program, args, { stdio: 'ignore', env: { ...process.env, ...support.profileEnv(profile), ...env } });
+    const close = () => { killTree(child.pid); fs.rmSync(profile, { recursive: true, force: true }); };
+    return { child, pid: child.pid, start, close };
 }
 
 // What Chromium needs on a closed network, as root, with no GPU: see the machine notes.
@@ -295,6 +174,6 @@ function serveFolder(root) {
 }
 
 module.exports = {
-    logReader, chromium, chromiumArgs, freePort, spyScript, spyTime, ticksPerSecond, sleep, median, withTimeout, startInspector, tree, treePss, treePssByName, treeCpu, cpuBetween, killTree, xdotool, waitForWindow,
+    startOurs, logReader, chromium, chromiumArgs, freePort, spyScript, spyTime, ticksPerSecond, sleep, median, withTimeout, startInspector, tree, treePss, treePssByName, treeCpu, cpuBetween, killTree, xdotool, waitForWindow,
     openChromiumInspectPage, openChromiumDevTools, openChromiumApp, serveFolder, dismissAlerts, frontendBuilds,
 };

@@ -1,5 +1,5 @@
 // The window's footprint against Chromium's own DevTools window, interleaved
-// in one run on one X server: time from start to the front-end attached, then,
+// in one run on one X server, each window on a fresh profile of its own: time from start to the front-end attached, then,
 // once settled, the PSS of the whole process tree and its CPU while idle.
 // Chromium (when installed) opens its bundled DevTools as a user does:
 // chrome://inspect, a click on the target's "inspect" link; its time counts
@@ -17,8 +17,7 @@
 // served over loopback and timed from their launch.
 //   node bench/window.js <program>[,<program>...] [runs]      (needs DISPLAY, xdotool)
 'use strict';
-const { spawn } = require('child_process');
-const { chromium, sleep, median, withTimeout, startInspector, treePss, treeCpu, cpuBetween, killTree, openChromiumDevTools, openChromiumApp, serveFolder,
+const { chromium, sleep, median, withTimeout, startInspector, startOurs, treePss, treeCpu, cpuBetween, openChromiumDevTools, openChromiumApp, serveFolder,
     dismissAlerts, frontendBuilds } = require('./peers');
 
 const programs = process.argv[2].split(',');
@@ -49,14 +48,13 @@ async function figures(name, inspector, root, start) {
 
 async function runOurs(program, env = {}) {
     const inspector = await startInspector();
-    const start = performance.now();
-    const child = spawn(program, [inspector.addr], { stdio: 'ignore', env: { ...process.env, ...env } });
+    const ours = startOurs(program, [inspector.addr], env);
     const stopDismissing = env.TARNIX_INSPECTOR_FRONTEND ? dismissAlerts(inspector.attached, '^tarnix — script inspector$') : () => {};
     try {
-        return await figures('tarnix_inspector', inspector, child.pid, start);
+        return await figures('tarnix_inspector', inspector, ours.pid, ours.start);
     } finally {
         stopDismissing();
-        killTree(child.pid);
+        ours.close();
         inspector.stop();
     }
 }

@@ -1,0 +1,30 @@
+// The test drivers' shared library (and the benchmarks'): require('../support').
+//   session.js    session(title, body): a run on node's test runner, its cases
+//                 (s.case), failed checks that do not stop a case (s.fail,
+//                 s.check, s.expect), its processes (s.spawn) and work folder
+//   processes.js  sleep, waitFor(seconds, condition), withTimeout, freePort,
+//                 run (a program to its end), process trees (tree, killTree,
+//                 treePss, treeCpu, ...)
+//   inspector.js  startNode (a real `node --inspect`), startSpy (the spy
+//                 between the front-end and it), fakeInspector, getJson, the
+//                 program's address lines (consoleLines, addressLines)
+//   spy_log.js    the spy's log as data: spyLog(file).sent(method), .hit(line), ...;
+//                 logReader, followRequests, spyTime (the benchmarks' timing)
+//   window.js     openWindow (a fresh profile, the window awaited; close()
+//                 with the checks of a clean end), buildTools, profileEnv,
+//                 confined, webProcess
+//   input.js      key, type, clickAt, keyUntil (xdotool), waitForWindow
+//   page.js       pageProbe: ask(expression), shows, clickOn, errors() of the
+//                 front-end's page
+//   wine.js       wineSession: a Wine prefix and server for the session
+'use strict';
+module.exports = {
+    ...require('./processes'),
+    ...require('./session'),
+    ...require('./inspector'),
+    ...require('./spy_log'),
+    ...require('./window'),
+    ...require('./input'),
+    ...require('./page'),
+    ...require('./wine'),
+};

@@ -1,0 +1,110 @@
+// The peers a driver points the program at: a real `node --inspect`, the spy
+// between it and the front-end (tests/e2e/inspector_spy.js), and a fake
+// inspector for the replies a real one never sends (tests/cli/fake_inspector.js).
+// Each is a process of the session `s` (session.js), ended with it.
+'use strict';
+const fs = require('fs');
+const http = require('http');
+const path = require('path');
+const { freePort, waitFor, gone } = require('./processes');
+const { spyLog } = require('./spy_log');
+
+const spyScript = path.join(__dirname, '..', 'e2e', 'inspector_spy.js');
+const fakeScript = path.join(__dirname, '..', 'cli', 'fake_inspector.js');
+
+// GET http://<addr>/json as parsed JSON (rejects on anything else).
+function getJson(addr) {
+    return new Promise((resolve, reject) => {
+        http.get(`http://${addr}/json`, (reply) => {
+            let body = '';
+            reply.on('data', (chunk) => { body += chunk; });
+            reply.on('end', () => { try { resolve(JSON.parse(body)); } catch (error) { reject(error); } });
+        }).on('error', reject);
+    });
+}
+
+// The first line a child writes on stdout (a port), within `seconds`.
+function firstLine(child, seconds, what) {
+    return new Promise((resolve, reject) => {
+        let text = '';
+        const timer = setTimeout(() => reject(new Error(`${what} did not start`)), seconds * 1000);
+        child.stdout.on('data', (chunk) => {
+            text += chunk;
+            if (text.includes('\n')) { clearTimeout(timer); resolve(text.split('\n')[0].trim()); }
+        });
+        child.once('exit', () => { clearTimeout(timer); reject(new Error(`${what} ended before it listened`)); });
+    });
+}
+
+// A real inspector: `node --inspect=127.0.0.1:<port> <args...>` (a free port
+// unless given), waited for until its /json lists a target. Resolves with
+// { child, pid, port, addr, id, wsTarget (the first target's WebSocket
+// address without ws://), errors() (node's stderr so far), attachedCount(),
+// stop() (kills it and waits for its end) }. Throws when it does not start
+// within 10 s.
+async function startNode(s, args, { port, env } = {}) {
+    port = port || await freePort();
+    const errFile = path.join(s.work, `node-${port}-${Date.now()}.err`);
+    const child = s.spawn(process.execPath, [`--inspect=127.0.0.1:${port}`, ...args],
+        { stdio: ['ignore', 'ignore', fs.openSync(errFile, 'w')], env: { ...s.env, ...env } });
+    const addr = `127.0.0.1:${port}`;
+    let list = null;
+    await waitFor(10, async () => { list = await getJson(addr).catch(() => null); return Boolean(list && list.length) || gone(child.pid); });
+    if (!list || !list.length) throw new Error(`node inspector did not start (node: ${fs.readFileSync(errFile, 'utf8')})`);
+    const errors = () => fs.readFileSync(errFile, 'utf8');
+    return {
+        child,
+        pid: child.pid,
+        port,
+        addr,
+        id: list[0].id,
+        wsTarget: list[0].webSocketDebuggerUrl.replace(/^ws:\/\//, ''),
+        errors,
+        attachedCount: () => (errors().match(/^Debugger attached\./gm) || []).length,
+        async stop() {
+            child.kill('SIGTERM');
+            if (!await waitFor(10, () => gone(child.pid))) s.fail('node did not end');
+            await child.exited;
+        },
+    };
+}
+
+// The spy between the front-end and the inspector at `inspectorAddr`: its
+// /json points the front-end at itself. Resolves with { addr, logFile, log
+// (spy_log.js's questions), mode(text) (plays a broken inspector: 'garbage',
+// 'silent', or '' for the real one) }. `env` goes to the spy (SPY_ONLY).
+async function startSpy(s, inspectorAddr, { env } = {}) {
+    const folder = fs.mkdtempSync(path.join(s.work, 'spy-'));
+    const logFile = path.join(folder, 'spy.log');
+    const modeFile = path.join(folder, 'mode');
+    const child = s.spawn(process.execPath, [spyScript, inspectorAddr, logFile, modeFile],
+        { stdio: ['ignore', 'pipe', 'ignore'], env: { ...s.env, ...env } });
+    const port = await firstLine(child, 10, 'the spy');
+    return {
+        child,
+        addr: `127.0.0.1:${port}`,
+        logFile,
+        log: spyLog(logFile),
+        mode: (text) => fs.writeFileSync(modeFile, text),
+    };
+}
+
+// A fake inspector that answers every connection with `reply` (bytes or
+// text), then `padding` bytes of "x", and closes; `reply` may instead be
+// { file }: the file's bytes as they are when each request arrives (the
+// driver rewrites it to change the reply). Resolves with { addr, port }.
+async function fakeInspector(s, reply, padding = 0) {
+    const source = reply.file ? `@${reply.file}` : Buffer.from(reply).toString('base64');
+    const child = s.spawn(process.execPath, [fakeScript, source, String(padding)], { stdio: ['ignore', 'pipe', 'ignore'] });
+    const port = await firstLine(child, 10, 'the fake inspector');
+    return { child, port: Number(port), addr: `127.0.0.1:${port}` };
+}
+
+// The three lines print mode and the window both start with, for a target.
+const embeddedAddress = (wsTarget) => `http://devtools.localhost/js_app.html?ws=${wsTarget}&experiments=true&v8only=true`;
+const addressLines = (wsTarget, devtools = embeddedAddress(wsTarget)) =>
+    `tarnix_inspector: ws target  = ${wsTarget}\ntarnix_inspector: devtools   = ${devtools}\n`;
+const consoleLines = (wsTarget) =>
+    `${addressLines(wsTarget)}tarnix_inspector: (frontend is embedded; override with TARNIX_INSPECTOR_FRONTEND)\n`;
+
+module.exports = { spyScript, getJson, startNode, startSpy, fakeInspector, embeddedAddress, addressLines, consoleLines };
