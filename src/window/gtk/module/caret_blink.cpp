@@ -4,28 +4,21 @@
 
 namespace {
 
-struct CaretBlink {
-    GtkSettings* settings = nullptr;  // this process's: WebKit's own caret follows its blink time
-    guint timeout_seconds = 10;
-    gint blink_time_ms = 1200;  // the desktop's blink period
-    guint timer = 0;  // the pending stop, 0 when none is
-};
-
-CaretBlink caret;
-
 // A blink period of G_MAXINT ms (about 12 days) rather than gtk-cursor-blink
 // off: with blinking off, WebKitGTK 2.50 went on redrawing some pages at the
 // display's rate, which costs more than the blinking did.
-gboolean stop_blinking(gpointer) {
+gboolean stop_blinking(gpointer data) {
+    CaretBlink& caret = *static_cast<CaretBlink*>(data);
     caret.timer = 0;
     g_object_set(caret.settings, "gtk-cursor-blink-time", G_MAXINT, nullptr);
     return G_SOURCE_REMOVE;
 }
 
-gboolean on_input(GtkWidget*, GdkEvent*, gpointer) {
+gboolean on_input(GtkWidget*, GdkEvent*, gpointer data) {
+    CaretBlink& caret = *static_cast<CaretBlink*>(data);
     if (caret.timer == 0) g_object_set(caret.settings, "gtk-cursor-blink-time", caret.blink_time_ms, nullptr);
     else g_source_remove(caret.timer);
-    caret.timer = g_timeout_add_seconds(caret.timeout_seconds, stop_blinking, nullptr);
+    caret.timer = g_timeout_add_seconds(caret.timeout_seconds, stop_blinking, &caret);
     return FALSE;  // the key or click still goes where it was going
 }
 
@@ -45,7 +38,7 @@ void cap_editor_blinks(WebKitWebView* web_view, guint timeout_seconds) {
 
 }  // namespace
 
-void stop_caret_blinking_when_idle(GtkWidget* window, WebKitWebView* web_view) {
+void stop_caret_blinking_when_idle(GtkWidget* window, WebKitWebView* web_view, CaretBlink& caret) {
     caret.settings = gtk_settings_get_default();
     if (!caret.settings) return;
     gboolean blink = TRUE;
@@ -57,7 +50,7 @@ void stop_caret_blinking_when_idle(GtkWidget* window, WebKitWebView* web_view) {
     cap_editor_blinks(web_view, caret.timeout_seconds);
     // Key presses reach the window before the web view; button presses reach
     // the web view, which handles them, so they are watched there.
-    g_signal_connect(window, "key-press-event", G_CALLBACK(on_input), nullptr);
-    g_signal_connect(GTK_WIDGET(web_view), "button-press-event", G_CALLBACK(on_input), nullptr);
-    caret.timer = g_timeout_add_seconds(caret.timeout_seconds, stop_blinking, nullptr);
+    g_signal_connect(window, "key-press-event", G_CALLBACK(on_input), &caret);
+    g_signal_connect(GTK_WIDGET(web_view), "button-press-event", G_CALLBACK(on_input), &caret);
+    caret.timer = g_timeout_add_seconds(caret.timeout_seconds, stop_blinking, &caret);
 }

@@ -8,7 +8,15 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+struct CaretBlink {
+    GtkSettings* settings = nullptr;  // this process's: WebKit's own caret follows its blink time
+    guint timeout_seconds = 10;
+    gint blink_time_ms = 1200;  // the desktop's blink period
+    guint timer = 0;  // the pending stop, 0 when none is
+};
+
 // After the desktop's gtk-cursor-blink-timeout (10 s by default) without a key
 // or button press in `window`, both carets stop blinking; the next press starts
 // them blinking again. Nothing changes where the desktop turned blinking off.
-void stop_caret_blinking_when_idle(GtkWidget* window, WebKitWebView* web_view);
+// `caret` lives as long as the window.
+void stop_caret_blinking_when_idle(GtkWidget* window, WebKitWebView* web_view, CaretBlink& caret);

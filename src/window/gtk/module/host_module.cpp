@@ -9,12 +9,9 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
-#include "window/gtk/module/caret_blink.h"
 #include "window/gtk/module/gpu_render_node.h"
-#include "window/gtk/host_module_abi.h"
-#include "window/gtk/module/navigation_policy.h"
+#include "window/gtk/module/module_state.h"
 #include "window/gtk/module/reply_stream.h"
-#include "window/gtk/module/target_switch.h"
 #include "window/gtk/module/web_process_sandbox.h"
 #include "window/gtk/module/web_view_footprint.h"
 #include "window/gtk/module/webkit_compat.h"
@@ -27,16 +24,12 @@ constexpr const char* devtools_scheme = "devtools";
 constexpr int window_width = 800;
 constexpr int window_height = 600;
 
-struct Host {
-    TarnixGtkCallbacks callbacks;  // copied at open; the executable's context lives until the process ends
-    GtkWidget* window = nullptr;
-    GtkWidget* web_view = nullptr;
-};
+// The module's one state, reached only from its entry points below.
+ModuleState module_state;
 
-Host host;
-
-void deliver(LoopEventKind kind) {
-    host.callbacks.deliver_event(host.callbacks.context, static_cast<int>(kind));
+void deliver(gpointer state, LoopEventKind kind) {
+    const TarnixGtkCallbacks& callbacks = static_cast<ModuleState*>(state)->callbacks;
+    callbacks.deliver_event(callbacks.context, static_cast<int>(kind));
 }
 
 void set_cause(TarnixGtkOpenError* error, const char* text) {
@@ -79,11 +72,11 @@ void respond(void* request_pointer, const TarnixGtkReply* reply) {
     g_object_unref(stream);
 }
 
-void on_devtools_request(WebKitURISchemeRequest* request, gpointer) {
+void on_devtools_request(WebKitURISchemeRequest* request, gpointer state) {
+    const TarnixGtkCallbacks& callbacks = static_cast<ModuleState*>(state)->callbacks;
     const char* method = webkit_uri_scheme_request_get_http_method(request);
     const char* uri = webkit_uri_scheme_request_get_uri(request);
-    if (!host.callbacks.answer_devtools(host.callbacks.context, method ? method : "GET", uri ? uri : "", respond,
-                                        request)) {
+    if (!callbacks.answer_devtools(callbacks.context, method ? method : "GET", uri ? uri : "", respond, request)) {
         // The executable holds a failure and ends the process after this dispatch.
         GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_FAILED, "request abandoned");
         webkit_uri_scheme_request_finish_error(request, error);
@@ -91,23 +84,23 @@ void on_devtools_request(WebKitURISchemeRequest* request, gpointer) {
     }
 }
 
-gboolean on_delete(GtkWidget*, GdkEvent*, gpointer) {
-    deliver(LoopEventKind::window_close_requested);
+gboolean on_delete(GtkWidget*, GdkEvent*, gpointer state) {
+    deliver(state, LoopEventKind::window_close_requested);
     return TRUE;  // handled: the window stays until the process ends
 }
 
-gboolean on_configure(GtkWidget*, GdkEvent*, gpointer) {
-    deliver(LoopEventKind::window_resized);
+gboolean on_configure(GtkWidget*, GdkEvent*, gpointer state) {
+    deliver(state, LoopEventKind::window_resized);
     return FALSE;
 }
 
-gboolean on_focus(GtkWidget*, GdkEvent*, gpointer) {
-    deliver(LoopEventKind::window_focus_changed);
+gboolean on_focus(GtkWidget*, GdkEvent*, gpointer state) {
+    deliver(state, LoopEventKind::window_focus_changed);
     return FALSE;
 }
 
-gboolean on_key(GtkWidget*, GdkEvent*, gpointer) {
-    deliver(LoopEventKind::keyboard_input);
+gboolean on_key(GtkWidget*, GdkEvent*, gpointer state) {
+    deliver(state, LoopEventKind::keyboard_input);
     return FALSE;  // the web view still gets the key
 }
 
@@ -115,9 +108,9 @@ gboolean on_key(GtkWidget*, GdkEvent*, gpointer) {
 GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
 
 // The page closing itself removes the web view; the window stays open, empty.
-void on_page_close(WebKitWebView* web_view, gpointer) {
+void on_page_close(WebKitWebView* web_view, gpointer state) {
     gtk_widget_destroy(GTK_WIDGET(web_view));
-    host.web_view = nullptr;
+    static_cast<ModuleState*>(state)->web_view = nullptr;
 }
 
 void configure_settings(WebKitWebView* web_view) {
@@ -129,8 +122,8 @@ void configure_settings(WebKitWebView* web_view) {
     webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
 }
 
-void register_devtools_scheme(WebKitWebContext* context) {
-    webkit_web_context_register_uri_scheme(context, devtools_scheme, on_devtools_request, nullptr, nullptr);
+void register_devtools_scheme(WebKitWebContext* context, ModuleState& state) {
+    webkit_web_context_register_uri_scheme(context, devtools_scheme, on_devtools_request, &state, nullptr);
     // The front-end is a set of ES modules loaded by relative address: the
     // scheme must have a real origin that may fetch from itself.
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
@@ -160,16 +153,16 @@ void set_page_language(WebKitWebContext* context) {
     webkit_web_context_set_preferred_languages(context, languages);
 }
 
-GtkWidget* make_window(const char* title) {
+GtkWidget* make_window(ModuleState& state, const char* title) {
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_title(GTK_WINDOW(window), title);
     gtk_window_set_default_size(GTK_WINDOW(window), window_width, window_height);
     set_window_icon(GTK_WINDOW(window));
-    g_signal_connect(window, "delete-event", G_CALLBACK(on_delete), nullptr);
-    g_signal_connect(window, "configure-event", G_CALLBACK(on_configure), nullptr);
-    g_signal_connect(window, "focus-in-event", G_CALLBACK(on_focus), nullptr);
-    g_signal_connect(window, "focus-out-event", G_CALLBACK(on_focus), nullptr);
-    g_signal_connect(window, "key-press-event", G_CALLBACK(on_key), nullptr);
+    g_signal_connect(window, "delete-event", G_CALLBACK(on_delete), &state);
+    g_signal_connect(window, "configure-event", G_CALLBACK(on_configure), &state);
+    g_signal_connect(window, "focus-in-event", G_CALLBACK(on_focus), &state);
+    g_signal_connect(window, "focus-out-event", G_CALLBACK(on_focus), &state);
+    g_signal_connect(window, "key-press-event", G_CALLBACK(on_key), &state);
     gtk_widget_show(window);
     gtk_window_present(GTK_WINDOW(window));
     return window;
@@ -181,7 +174,8 @@ extern "C" __attribute__((visibility("default"))) int tarnix_gtk_open(const Tarn
                                                                        const char* title,
                                                                        const char* start_address,
                                                                        TarnixGtkOpenError* error) {
-    host.callbacks = *callbacks;
+    ModuleState& state = module_state;
+    state.callbacks = *callbacks;
     skip_absent_accessibility_bus();
     SandboxProbe sandbox_probe = start_sandbox_probe();
     if (!gtk_init_check(nullptr, nullptr)) {
@@ -201,7 +195,7 @@ extern "C" __attribute__((visibility("default"))) int tarnix_gtk_open(const Tarn
     if (!unconfined.empty()) {
         std::fprintf(stderr, "tarnix_inspector: warning: the web view runs without its sandbox: %s\n", unconfined.c_str());
     }
-    register_devtools_scheme(context);
+    register_devtools_scheme(context, state);
     set_page_language(context);
     apply_context_footprint(context);
     // Downloads keep WebKit's own handling: accepted, saved under the proposed name
@@ -211,18 +205,18 @@ extern "C" __attribute__((visibility("default"))) int tarnix_gtk_open(const Tarn
         set_cause(error, "WebKitGTK could not create a web view");
         return tarnix_gtk_webview_failed;
     }
-    host.web_view = web_view;
+    state.web_view = web_view;
     configure_settings(WEBKIT_WEB_VIEW(web_view));
     add_webkit_compat(WEBKIT_WEB_VIEW(web_view));
     g_signal_connect(web_view, "create", G_CALLBACK(on_create), nullptr);
-    g_signal_connect(web_view, "close", G_CALLBACK(on_page_close), nullptr);
-    keep_navigation_in_origin(WEBKIT_WEB_VIEW(web_view), start_address);
+    g_signal_connect(web_view, "close", G_CALLBACK(on_page_close), &state);
+    keep_navigation_in_origin(WEBKIT_WEB_VIEW(web_view), state.policy, start_address);
     // The web process starts with the load; the window is built while it does.
     webkit_web_view_load_uri(WEBKIT_WEB_VIEW(web_view), start_address);
 
-    host.window = make_window(title);
-    stop_caret_blinking_when_idle(host.window, WEBKIT_WEB_VIEW(web_view));
-    gtk_container_add(GTK_CONTAINER(host.window), web_view);
+    state.window = make_window(state, title);
+    stop_caret_blinking_when_idle(state.window, WEBKIT_WEB_VIEW(web_view), state.caret);
+    gtk_container_add(GTK_CONTAINER(state.window), web_view);
     gtk_widget_show(web_view);
     gtk_widget_grab_focus(web_view);
     return tarnix_gtk_opened;
@@ -233,7 +227,11 @@ extern "C" __attribute__((visibility("default"))) void tarnix_gtk_iterate() { gt
 namespace {
 
 gboolean load_handed_over_address(gpointer start_address) {
-    if (host.web_view) switch_target(WEBKIT_WEB_VIEW(host.web_view), static_cast<const char*>(start_address));
+    ModuleState& state = module_state;
+    if (state.web_view) {
+        switch_target(WEBKIT_WEB_VIEW(state.web_view), state.policy, state.switches,
+                      static_cast<const char*>(start_address));
+    }
     return G_SOURCE_REMOVE;
 }
 

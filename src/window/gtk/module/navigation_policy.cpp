@@ -4,18 +4,7 @@
 
 namespace {
 
-struct Origin {
-    std::string scheme;  // lower case
-    std::string host;    // lower case; empty for an address with no host (data:, about:), which has no origin to share
-    int port = -1;       // the scheme's default filled in where GLib knows it
-};
-
-struct NavigationPolicy {
-    std::string start_address;
-    Origin start;
-};
-
-NavigationPolicy policy;
+using Origin = NavigationOrigin;
 
 Origin origin_of(const char* address) {
     Origin origin;
@@ -34,7 +23,7 @@ Origin origin_of(const char* address) {
     return origin;
 }
 
-bool allowed(WebKitNavigationAction* action) {
+bool allowed(const NavigationPolicy& policy, WebKitNavigationAction* action) {
     if (webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_RELOAD) return true;
     const char* address = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
     if (!address) return false;
@@ -49,23 +38,24 @@ bool allowed(WebKitNavigationAction* action) {
 // WebKitGTK asks here for the main frame's navigations and for its frames'
 // alike, without saying which; the front-end loads no frame from another
 // origin, so the one rule serves both.
-gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer) {
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                          gpointer policy) {
     if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;  // WebKit's own handling
     WebKitNavigationAction* action =
         webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-    if (allowed(action)) webkit_policy_decision_use(decision);
+    if (allowed(*static_cast<const NavigationPolicy*>(policy), action)) webkit_policy_decision_use(decision);
     else webkit_policy_decision_ignore(decision);
     return TRUE;
 }
 
 }  // namespace
 
-void keep_navigation_in_origin(WebKitWebView* web_view, const char* start_address) {
-    move_start_address(start_address);
-    g_signal_connect(web_view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
+void keep_navigation_in_origin(WebKitWebView* web_view, NavigationPolicy& policy, const char* start_address) {
+    move_start_address(policy, start_address);
+    g_signal_connect(web_view, "decide-policy", G_CALLBACK(on_decide_policy), &policy);
 }
 
-void move_start_address(const char* start_address) {
+void move_start_address(NavigationPolicy& policy, const char* start_address) {
     policy.start_address = start_address;
     policy.start = origin_of(start_address);
 }

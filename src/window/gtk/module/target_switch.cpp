@@ -1,7 +1,5 @@
 #include "window/gtk/module/target_switch.h"
 
-#include "window/gtk/module/navigation_policy.h"
-
 namespace {
 
 // The body of an async function of the page, given `address`. It answers true
@@ -62,7 +60,6 @@ return true;
 // (measured over 1,000 restarts); every so many targets it is loaded afresh
 // instead, which bounds that at the price of one slower restart in as many.
 constexpr int targets_per_page = 100;
-int targets_in_page = 0;
 
 struct Switch {
     WebKitWebView* web_view;
@@ -89,10 +86,11 @@ void on_reattached(GObject*, GAsyncResult* result, gpointer data) {
 
 }  // namespace
 
-void switch_target(WebKitWebView* web_view, const char* start_address) {
-    move_start_address(start_address);
-    if (++targets_in_page >= targets_per_page) {
-        targets_in_page = 0;
+void switch_target(WebKitWebView* web_view, NavigationPolicy& policy, TargetSwitches& switches,
+                   const char* start_address) {
+    move_start_address(policy, start_address);
+    if (++switches.targets_in_page >= targets_per_page) {
+        switches.targets_in_page = 0;
         load(web_view, start_address);
         return;
     }

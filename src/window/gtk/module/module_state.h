@@ -1,0 +1,20 @@
+// Everything the window module keeps while the window is open, in one record:
+// the module's entry points hold the one instance, and every signal handler
+// and callback is given it (or its part) as its data.
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include "window/gtk/host_module_abi.h"
+#include "window/gtk/module/caret_blink.h"
+#include "window/gtk/module/navigation_policy.h"
+#include "window/gtk/module/target_switch.h"
+
+struct ModuleState {
+    TarnixGtkCallbacks callbacks{};  // copied at open; the executable's context lives until the process ends
+    GtkWidget* window = nullptr;
+    GtkWidget* web_view = nullptr;   // null once the page closed itself
+    NavigationPolicy policy;
+    CaretBlink caret;
+    TargetSwitches switches;
+};
