@@ -1,0 +1,128 @@
+// The front-end's host, as its embedder: runs in the front-end's page before
+// its own scripts. The front-end makes its stand-in host object and stores it
+// in globalThis.InspectorFrontendHost; that store is caught here and the
+// methods the native host implements are put on the object, so the front-end
+// keeps its own behaviour for every other method. Each call goes to the
+// native side as one JSON text {"id":N,"method":"name","args":[...]} (id 0
+// when no answer is wanted); the native side answers through
+// __tarnixHostBridge.answer(id, value). Events the front-end waits for
+// (savedURL, canceledSaveURL, appendedToURL) are sent from those answers.
+(() => {
+    'use strict';
+    if (window.top !== window || '__tarnixHostBridge' in globalThis) return;
+    const handler = globalThis.webkit?.messageHandlers?.tarnix_host;
+    const webview = globalThis.chrome?.webview;
+    const post = handler ? (text) => handler.postMessage(text)
+        : webview ? (text) => webview.postMessage(text) : null;
+    if (!post) return;
+
+    // Contents longer than this many UTF-16 units travel in pieces, so that no
+    // message is large and a file is written as it arrives.
+    const piece_units = 1 << 20;
+    const copy_units = 1 << 20;
+    const url_units = 1 << 14;
+
+    const pending = new Map();
+    let next_id = 1;
+    const send = (method, args) => post(JSON.stringify({id: 0, method, args}));
+    const ask = (method, args) => new Promise((resolve) => {
+        const id = next_id++;
+        pending.set(id, resolve);
+        post(JSON.stringify({id, method, args}));
+    });
+    Object.defineProperty(globalThis, '__tarnixHostBridge', {
+        value: Object.freeze({
+            answer(id, value) {
+                const resolve = pending.get(id);
+                pending.delete(id);
+                if (resolve) resolve(value);
+            },
+        }),
+    });
+
+    // Lone surrogates have no UTF-8 form: the native side would refuse the text.
+    const well_formed = (text) => typeof text.toWellFormed === 'function' ? text.toWellFormed()
+        : text.replace(/[\ud800-\udbff](?![\udc00-\udfff])|(?<![\ud800-\udbff])[\udc00-\udfff]/g, '\ufffd');
+
+    // Writes `text` to the end of the file saved for `url`, in pieces; resolves
+    // once the last piece is on disk.
+    const write = (url, text, base64) => {
+        text = base64 ? text : well_formed(text);
+        let at = 0;
+        for (;;) {
+            let end = Math.min(at + piece_units, text.length);
+            const code = text.charCodeAt(end - 1);
+            if (end < text.length && code >= 0xd800 && code <= 0xdbff) --end;  // keep a pair together
+            const piece = text.slice(at, end);
+            if (end >= text.length) return ask('write', [url, piece, base64]);
+            send('write', [url, piece, base64]);
+            at = end;
+        }
+    };
+    const api = () => globalThis.InspectorFrontendAPI;
+
+    // Calls for one url run one after another, in the order the page made them.
+    const queues = new Map();
+    const in_order = (url, step) => {
+        const run = (queues.get(url) ?? Promise.resolve()).then(step, step);
+        queues.set(url, run);
+        run.then(() => {
+            if (queues.get(url) === run) queues.delete(url);
+        });
+    };
+
+    const methods = {
+        save(url, content, forceSaveAs, isBase64) {
+            if (typeof url !== 'string' || url.length > url_units) return;
+            const text = content == null ? '' : String(content);
+            in_order(url, async () => {
+                const path = await ask('save', [url, Boolean(forceSaveAs)]);
+                if (typeof path !== 'string') {
+                    api()?.canceledSaveURL(url);
+                    return;
+                }
+                if (text.length) await write(url, text, Boolean(isBase64));
+                api()?.savedURL(url, path);
+            });
+        },
+        append(url, content) {
+            if (typeof url !== 'string' || url.length > url_units) return;
+            const text = content == null ? '' : String(content);
+            in_order(url, async () => {
+                await write(url, text, false);
+                api()?.appendedToURL(url);
+            });
+        },
+        close(url) {
+            if (typeof url !== 'string' || url.length > url_units) return;
+            in_order(url, () => send('close', [url]));
+        },
+        copyText(text) {
+            if (text == null) return;
+            text = well_formed(String(text));
+            if (text.length > copy_units) return navigator.clipboard?.writeText(text);
+            send('copyText', [text]);
+        },
+        openInNewTab(url) {
+            if (typeof url === 'string' && url.length <= url_units) send('openInNewTab', [url]);
+        },
+        loadNetworkResource(url, headers, streamId, callback) {
+            if (typeof url !== 'string' || url.length > url_units) {
+                callback({statusCode: 400, messageOverride: 'Invalid URL'});
+                return;
+            }
+            ask('loadNetworkResource', [url, String(headers ?? ''), streamId]).then(callback);
+        },
+    };
+
+    let host;
+    Object.defineProperty(globalThis, 'InspectorFrontendHost', {
+        configurable: true,
+        enumerable: true,
+        get: () => host,
+        set(value) {
+            host = value;
+            if (value && typeof value === 'object') Object.assign(value, methods);
+        },
+    });
+})();
