@@ -6,7 +6,7 @@
 //
 //   node generate_notices.mjs --front-end DIR --components tools/notices.json
 //        --frontend-lock tools/frontend.lock --frontend-cache .cache/frontend --cache DIR --license LICENSE
-//        --version X.Y.Z --output NOTICES.txt [--deb-copyright FILE]
+//        --version X.Y.Z --output NOTICES.txt [--build prebuilt|source] [--deb-copyright FILE]
 //        [--common-licenses DIR] [--depfile FILE.d]
 //
 // Nothing here is written by hand: licence identifiers are checked against the
@@ -25,12 +25,14 @@ function fail(message) {
 }
 
 const option_names = ['front-end', 'components', 'frontend-lock', 'frontend-cache', 'cache', 'license', 'version', 'output',
-                      'deb-copyright', 'common-licenses', 'depfile'];
+                      'build', 'deb-copyright', 'common-licenses', 'depfile'];
+const builds = ['prebuilt', 'source'];
 const usage = 'usage: generate_notices.mjs --front-end DIR --components FILE --frontend-lock FILE --frontend-cache DIR --cache DIR ' +
-              '--license FILE --version X.Y.Z --output FILE [--deb-copyright FILE] [--common-licenses DIR] [--depfile FILE]';
+              '--license FILE --version X.Y.Z --output FILE [--build prebuilt|source] [--deb-copyright FILE] [--common-licenses DIR] ' +
+              '[--depfile FILE]';
 
 function parse_arguments(argv) {
-    const options = { 'common-licenses': '/usr/share/common-licenses' };
+    const options = { 'common-licenses': '/usr/share/common-licenses', build: 'prebuilt' };
     for (let i = 0; i < argv.length; i += 2) {
         const key = argv[i].replace(/^--/, '');
         if (!argv[i].startsWith('--') || !option_names.includes(key) || argv[i + 1] === undefined) fail(usage);
@@ -39,6 +41,7 @@ function parse_arguments(argv) {
     for (const required of ['front-end', 'components', 'frontend-lock', 'frontend-cache', 'cache', 'license', 'version', 'output']) {
         if (!options[required]) fail(usage);
     }
+    if (!builds.includes(options.build)) fail(usage);
     return options;
 }
 
@@ -69,9 +72,10 @@ function read_lock(path) {
     return values;
 }
 
-// The entries of tools/notices.json, with "frontend.lock" resolved to the
-// pinned front-end package. Checks the shape, so a mistyped entry stops here.
-function read_components(path, lock) {
+// The entries of tools/notices.json that are part of `build`, with
+// "frontend.lock" resolved to the pinned front-end package. Checks the
+// shape of every entry, so a mistyped one stops here.
+function read_components(path, lock, build) {
     let parsed;
     try {
         parsed = JSON.parse(readFileSync(path, 'utf8'));
@@ -80,6 +84,9 @@ function read_components(path, lock) {
     }
     return parsed.components.map((entry, index) => {
         const where = `${path}, component ${index + 1} (${entry.name ?? 'no name'})`;
+        if (entry.builds !== undefined && (!Array.isArray(entry.builds) || entry.builds.some((b) => !builds.includes(b)))) {
+            fail(`${where}: "builds" lists ${builds.join(' and/or ')}`);
+        }
         if (typeof entry.name !== 'string' || typeof entry.license !== 'string' || !Array.isArray(entry.texts) ||
             entry.texts.length === 0 || typeof entry.npm !== 'string') {
             fail(`${where}: needs "name", "npm", "license" and "texts"`);
@@ -100,7 +107,7 @@ function read_components(path, lock) {
             component.version = null;
         }
         return component;
-    });
+    }).filter((component) => component.builds === undefined || component.builds.includes(build));
 }
 
 // The folders directly under third_party/ that no component names.
@@ -313,7 +320,7 @@ function main() {
     const options = parse_arguments(process.argv.slice(2));
     const front_end = resolve(options['front-end']);
     if (!existsSync(join(front_end, 'js_app.html'))) fail(`${front_end} holds no front-end build (no js_app.html)`);
-    const components = read_components(options.components, read_lock(options['frontend-lock']));
+    const components = read_components(options.components, read_lock(options['frontend-lock']), options.build);
     check_folders_listed(front_end, components, options.components);
     const all_files = files_below(front_end);
     const { texts, depends } = describe_components(components, options, front_end, all_files);

@@ -2,14 +2,14 @@
 // front-end and every folder of its third_party/, each with a licence whose
 // full text is present; and the generator refuses a front-end with a
 // third_party/ folder that tools/notices.json does not list.
-//   node notices_test.js <notices> <front-end dir> <generator> <fixtures dir>
+//   node notices_test.js <notices> <front-end dir> <generator> <fixtures dir> [prebuilt|source]
 'use strict';
 const crypto = require('crypto');
 const fs = require('fs');
 const path = require('path');
 const { session, run } = require('../support');
 
-const [noticesFile, frontEnd, generator, fixtures] = process.argv.slice(2);
+const [noticesFile, frontEnd, generator, fixtures, build = 'prebuilt'] = process.argv.slice(2);
 const tools = path.dirname(generator);
 const lockFile = path.join(tools, 'frontend.lock');
 const lock = Object.fromEntries(fs.readFileSync(lockFile, 'utf8').split('\n').filter((l) => /^[a-z]+=/.test(l)).map((l) => [l.slice(0, l.indexOf('=')), l.slice(l.indexOf('=') + 1)]));
@@ -60,11 +60,14 @@ session('third-party notices', async (s) => {
         s.check(notices.includes('The Chromium Authors'), 'no Chromium copyright line');
     });
 
-    await s.case('package it comes from', async () => {
-        const block = entryOf(notices, '   Files:     the package the front-end build');
-        s.check(block.includes(`npm:       ${lock.package}@`), `no entry for ${lock.package}:\n${block}`);
-        checkTexts(notices, block);
-    });
+    // The prebuilt front-end comes from another package, which is named too.
+    if (build === 'prebuilt') {
+        await s.case('package it comes from', async () => {
+            const block = entryOf(notices, '   Files:     the package the front-end build');
+            s.check(block.includes(`npm:       ${lock.package}@`), `no entry for ${lock.package}:\n${block}`);
+            checkTexts(notices, block);
+        });
+    }
 
     for (const name of fs.readdirSync(path.join(frontEnd, 'third_party')).filter((n) => fs.statSync(path.join(frontEnd, 'third_party', n)).isDirectory()).sort()) {
         await s.case(`third_party/${name}`, async () => {
@@ -102,8 +105,11 @@ session('third-party notices', async (s) => {
     fs.writeFileSync(path.join(work, 'components.json'), JSON.stringify({
         components: [
             { name: 'Fixture front-end', folder: '.', npm: 'fixture-front-end@1.0.0', integrity: frontIntegrity, license: 'BSD-3-Clause', texts: ['package'] },
-            { name: 'chii', folder: null, npm: 'frontend.lock', license: 'MIT', texts: ['package'] },
+            { name: 'chii', builds: ['prebuilt'], folder: null, npm: 'frontend.lock', license: 'MIT', texts: ['package'] },
             { name: 'Listed library', folder: 'third_party/listed', npm: 'listed@1.0.0', integrity: listedIntegrity, license: 'MIT', texts: ['package'] },
+            // Of the other build, naming a folder this front-end lacks: left out, not refused.
+            { name: 'Only in the other build', builds: [build === 'source' ? 'prebuilt' : 'source'], folder: 'third_party/absent',
+              npm: 'listed@1.0.0', integrity: listedIntegrity, license: 'MIT', texts: ['package'] },
         ],
     }, null, 1));
     const lockTarball = `${lock.package}-${lock.version}.tgz`;
@@ -112,7 +118,7 @@ session('third-party notices', async (s) => {
     const copyright = path.join(work, 'copyright');
     const generate = () => run(process.execPath, [generator, '--front-end', path.join(work, 'front_end'), '--components', path.join(work, 'components.json'),
         '--frontend-lock', lockFile, '--frontend-cache', path.join(tools, '..', '.cache', 'frontend'), '--cache', cache,
-        '--license', path.join(tools, '..', 'LICENSE'), '--version', '0.0.0', '--output', output, '--deb-copyright', copyright]);
+        '--license', path.join(tools, '..', 'LICENSE'), '--version', '0.0.0', '--output', output, '--build', build, '--deb-copyright', copyright]);
     const before = fs.readdirSync(cache).join('\n');
 
     await s.case('unlisted folder refused', async () => {
@@ -126,7 +132,7 @@ session('third-party notices', async (s) => {
 
     await s.case('every folder listed', async () => {
         fs.rmSync(path.join(work, 'front_end', 'third_party', 'unlisted'), { recursive: true });
-        if (!fs.existsSync(path.join(tools, '..', '.cache', 'frontend', lockTarball))) {
+        if (build === 'prebuilt' && !fs.existsSync(path.join(tools, '..', '.cache', 'frontend', lockTarball))) {
             s.fail('the pinned front-end package is not in .cache/frontend (the build fetches it)');
             return;
         }
@@ -139,5 +145,6 @@ session('third-party notices', async (s) => {
         s.check(made.includes('Permission is hereby granted, free of charge.'), "the package's licence text is missing");
         const deb = fs.existsSync(copyright) ? fs.readFileSync(copyright, 'utf8') : '';
         s.check(/^Files: assets\/third_party\/listed\/\*$/m.test(deb), `Debian copyright: ${deb}`);
+        s.check(!made.includes('Only in the other build'), `the other build's component is named:\n${made}`);
     });
 });

@@ -9,6 +9,7 @@
 #include "frontend/devtools_request.h"
 #include "frontend/embedded_assets.h"
 #include "base/internal_failure.h"
+#include "front_end_files.h"
 
 namespace {
 
@@ -90,6 +91,8 @@ TEST(ContentTypeFor, ExtensionCases) {
 }
 
 TEST(AnswerDevtoolsRequest, ReplyCases) {
+    const std::string markdown_uri = "devtools://localhost/" + std::string(front_end_files.markdown);
+    const std::string png_uri = "devtools://localhost/" + std::string(front_end_files.png);
     struct Case {
         std::string_view uri;
         std::uint16_t status;
@@ -106,11 +109,10 @@ TEST(AnswerDevtoolsRequest, ReplyCases) {
         {"devtools://localhost/Images/Images.js", 200, "text/javascript; charset=utf-8", "Images/Images.js"},
         {"devtools://localhost/core/i18n/locales/en-US.json", 200, "application/json; charset=utf-8",
          "core/i18n/locales/en-US.json"},
-        {"devtools://localhost/models/issues_manager/descriptions/arInsecureContext.md", 200,
-         "text/markdown; charset=utf-8", "models/issues_manager/descriptions/arInsecureContext.md"},
+        {markdown_uri, 200, "text/markdown; charset=utf-8", front_end_files.markdown},
         {"devtools://localhost/Images/chromeLeft.avif", 200, "image/avif", "Images/chromeLeft.avif"},
         {"devtools://localhost/Images/bell.svg", 200, "image/svg+xml", "Images/bell.svg"},
-        {"devtools://localhost/Images/popoverArrows.png", 200, "image/png", "Images/popoverArrows.png"},
+        {png_uri, 200, "image/png", front_end_files.png},
         {"devtools://localhost/third_party/lighthouse/lighthouse-dt-bundle.js", 200,
          "text/javascript; charset=utf-8", "third_party/lighthouse/lighthouse-dt-bundle.js"},
         {"devtools://localhost/Images\\Images.js", 200, "text/javascript; charset=utf-8", "Images/Images.js"},

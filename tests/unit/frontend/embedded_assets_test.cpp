@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "frontend/embedded_assets.h"
+#include "front_end_files.h"
 #include "sha256.h"
 
 namespace {
@@ -99,11 +100,9 @@ TEST(EmbeddedAssets, LookupCases) {
         {"js_app.html", "js_app.html"},
         {"Images/Images.js", "Images/Images.js"},
         {"Images\\Images.js", "Images/Images.js"},
-        {"models\\issues_manager\\descriptions\\arInsecureContext.md",
-         "models/issues_manager/descriptions/arInsecureContext.md"},
-        {"Images/3d-center.svg", "Images/3d-center.svg"},  // first record
-        {"worker_app.html", "worker_app.html"},            // last record
-        {"Tests.js", "Tests.js"},
+        {front_end_files.markdown_backslashed, front_end_files.markdown},
+        {front_end_files.first, front_end_files.first},  // first record
+        {front_end_files.last, front_end_files.last},    // last record
         {"/js_app.html", std::nullopt},  // the handler removes leading "/", the table does not
         {"\\js_app.html", std::nullopt},
         {"JS_APP.HTML", std::nullopt},
@@ -141,11 +140,9 @@ TEST(EmbeddedAssets, CapitalLettersSortFirst) {
     };
     const Case cases[] = {
         {"Images/3d-rotate.svg", "Images/Images.js"},
-        {"Images/Images.js", "Images/accelerometer-back.svg"},
-        {"models/issues_manager/descriptions/SameSiteWarnStrictLaxDowngradeStrict.md",
-         "models/issues_manager/descriptions/arInsecureContext.md"},
-        {"Images/zoom-in.svg", "Tests.js"},
-        {"Tests.js", "chii_app.html"},
+        {front_end_files.capital_before[0], front_end_files.small_after[0]},
+        {front_end_files.capital_before[1], front_end_files.small_after[1]},
+        {front_end_files.capital_before[2], front_end_files.small_after[2]},
     };
     for (const Case& c : cases) {
         const AssetEntry* before = embedded_asset_table.lookup(c.before);
