@@ -369,7 +369,9 @@ async function panelsRows(frontEnd, fixture) {
     if (!await waitFor(15, () => spy('evaluated', expression, 'Object'))) await failShot(`no evaluate of ${expression} answered with an Object`);
 
     row("Console: an object from node expanded");
-    await waitFor(15, () => b.clickOn("where('.console-user-command-result .console-object-preview')"));
+    // The result's preview: in the current front-end inside the tree's shadow root, under its root item.
+    await waitFor(15, () => b.clickOn("where('.console-user-command-result .console-object-preview, " +
+                                      ".object-properties-section-root-element .console-object-preview')"));
     if (!await waitFor(15, () => spy('expanded', expression))) await failShot('expanding the result sent no Runtime.getProperties for it');
     if (!await waitFor(10, () => shows("all('li .name').some((e) => e.textContent.trim() === 'list')"))) await failShot("the expanded object shows no 'list' property");
 
@@ -384,10 +386,12 @@ async function panelsRows(frontEnd, fixture) {
     await b.key('BackSpace');
 
     row("Memory: heap snapshot");
-    if (await tab('Memory')) await waitFor(15, () => b.clickOn("where('button', 'Take snapshot')"));
+    // A <button> in older builds, a <devtools-button> (its label in light DOM) in the current one.
+    if (await tab('Memory')) await waitFor(15, () => b.clickOn("where('button, devtools-button', 'Take snapshot')"));
     if (!await waitFor(15, () => spy('sent', 'HeapProfiler.takeHeapSnapshot'))) await failShot('no HeapProfiler.takeHeapSnapshot');
-    if (!await waitFor(60, () => shows("all('.data-grid td').some((e) => visible(e) && e.textContent.startsWith('(closure)'))")))
-        await failShot("the snapshot's summary shows no (closure) row");
+    // The functions' row: "(closure)" in older builds, "Function" in the current one.
+    if (!await waitFor(60, () => shows("all('.data-grid td').some((e) => visible(e) && /^(\\(closure\\)|Function\\b)/.test(e.textContent))")))
+        await failShot("the snapshot's summary shows no (closure) or Function row");
 
     row("Performance: CPU profile recorded and shown");
     if (await tab('Performance')) await sleep(1000);

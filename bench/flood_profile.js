@@ -1,0 +1,177 @@
+// Where a front-end page's time goes under a console flood, in Chromium: the
+// page (a front-end build served over loopback, opened on
+// js_app.html?ws=<spy>) is driven and profiled through Chromium's remote
+// debugging pipe while node writes FLOOD_LINES (100,000) console.log lines.
+// Prints, per build, the time from the end of the flood until an expression
+// typed into the Console reaches node, the page's peak JS heap, and the
+// functions with the most self time in the CPU profile of that stretch
+// (and the same by script file).
+//   node bench/flood_profile.js label=folder/page.html[,label=...] [rounds]     (needs DISPLAY)
+// QUERY replaces the page's query after ws= (default experiments=true&v8only=true);
+// PROFILE=0 measures without the profiler; TOP the number of functions shown.
+'use strict';
+const { spawn } = require('child_process');
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+const peers = require('./peers');
+const { sleep, median, withTimeout } = peers;
+
+const builds = peers.frontendBuilds(process.argv[2]);
+const rounds = Number(process.argv[3] || 1);
+const floodLines = Number(process.env.FLOOD_LINES || 100000);
+const query = process.env.QUERY ?? 'experiments=true&v8only=true';
+const profiling = process.env.PROFILE !== '0';
+const top = Number(process.env.TOP || 25);
+
+const script = `
+const line = (i) => console.log('request ' + i + ' handled in ' + (i % 97) + ' ms: GET /api/items?page=' + (i % 13));
+process.stdin.once('data', () => {
+    for (let i = 0; i < ${floodLines}; i++) line(i);
+    process.stderr.write('load done\\n');
+});
+setInterval(() => {}, 1000);`;
+
+// Chromium on a pipe, with one page attached; `send` speaks to the page.
+async function chromiumPage(url) {
+    const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'bench-chromium-'));
+    const child = spawn(peers.chromium, [...peers.chromiumArgs(profile), '--remote-debugging-pipe', 'about:blank'],
+                        { stdio: ['ignore', 'ignore', 'ignore', 'pipe', 'pipe'] });
+    const [toBrowser, fromBrowser] = [child.stdio[3], child.stdio[4]];
+    let nextId = 1;
+    const pending = new Map();
+    const events = [];
+    let buffer = '';
+    fromBrowser.on('data', (chunk) => {
+        buffer += chunk.toString('utf8');
+        let end;
+        while ((end = buffer.indexOf('\0')) >= 0) {
+            const message = JSON.parse(buffer.slice(0, end));
+            buffer = buffer.slice(end + 1);
+            if (message.id && pending.has(message.id)) {
+                const { resolve, reject } = pending.get(message.id);
+                pending.delete(message.id);
+                if (message.error) reject(new Error(message.error.message)); else resolve(message.result);
+            } else if (message.method) events.push(message);
+        }
+    });
+    const raw = (method, params = {}, sessionId) => new Promise((resolve, reject) => {
+        const id = nextId++;
+        pending.set(id, { resolve, reject });
+        toBrowser.write(JSON.stringify({ id, method, params, ...(sessionId ? { sessionId } : {}) }) + '\0');
+    });
+    const { targetInfos } = await raw('Target.getTargets');
+    const page = targetInfos.find((t) => t.type === 'page');
+    const { sessionId } = await raw('Target.attachToTarget', { targetId: page.targetId, flatten: true });
+    const send = (method, params) => raw(method, params, sessionId);
+    await send('Page.enable');
+    await send('Emulation.setFocusEmulationEnabled', { enabled: true });
+    await send('Page.navigate', { url });
+    const close = () => { peers.killTree(child.pid); fs.rmSync(profile, { recursive: true, force: true }); };
+    return { pid: child.pid, send, close };
+}
+
+async function key(send, k, code, vk, text) {
+    await send('Input.dispatchKeyEvent', { type: 'keyDown', key: k, code, windowsVirtualKeyCode: vk, ...(text ? { text, unmodifiedText: text } : {}) });
+    await send('Input.dispatchKeyEvent', { type: 'keyUp', key: k, code, windowsVirtualKeyCode: vk });
+}
+const typeText = async (send, text) => { for (const ch of text) await key(send, ch, `Digit${ch}`, ch.charCodeAt(0), ch); };
+
+// Self time by function and by script, from a CPU profile.
+function summarise(profile) {
+    const byId = new Map(profile.nodes.map((n) => [n.id, n]));
+    const self = new Map();
+    const dt = profile.timeDeltas;
+    for (let i = 0; i < profile.samples.length; i++) self.set(profile.samples[i], (self.get(profile.samples[i]) || 0) + (dt[i] || 0));
+    const byFunction = new Map();
+    const byScript = new Map();
+    for (const [id, micros] of self) {
+        const { callFrame } = byId.get(id);
+        const file = callFrame.url.replace(/^.*?\/\/[^/]+\//, '') || `(${callFrame.functionName || 'native'})`;
+        const name = `${callFrame.functionName || '(anonymous)'} ${file}:${callFrame.lineNumber + 1}:${callFrame.columnNumber + 1}`;
+        byFunction.set(name, (byFunction.get(name) || 0) + micros);
+        byScript.set(file, (byScript.get(file) || 0) + micros);
+    }
+    const total = [...self.values()].reduce((a, b) => a + b, 0);
+    const rank = (map) => [...map].sort((a, b) => b[1] - a[1]).slice(0, top).map(([k, v]) => `${(v / 1e6).toFixed(2).padStart(8)} s ${(100 * v / total).toFixed(1).padStart(5)}%  ${k}`);
+    return { total: total / 1e6, functions: rank(byFunction), scripts: rank(byScript) };
+}
+
+async function measure(build, round) {
+    const inspector = await peers.startInspector(script, { SPY_ONLY: 'requests' });
+    const server = await peers.serveFolder(build.folder);
+    const ws = (await (await fetch(`http://${inspector.addr}/json`)).json())[0].webSocketDebuggerUrl.replace(/^ws:\/\//, '');
+    const url = `http://127.0.0.1:${server.address().port}/${build.page}?ws=${ws}${query ? `&${query}` : ''}`;
+    const page = await chromiumPage(url);
+    try {
+        await withTimeout(inspector.attached, 60000, `${build.label} attach`);
+        // The Console prompt takes keys once set up: a probe key until the front-end asks about it.
+        const typed = inspector.requests.when((m) => m.params && typeof m.params.expression === 'string' && /^1+$/.test(m.params.expression));
+        let ready = false;
+        typed.then(() => { ready = true; });
+        for (let i = 0; i < 20 && !ready; i++) { await key(page.send, '1', 'Digit1', 49, '1'); await Promise.race([typed, sleep(3000)]); }
+        if (!ready) throw new Error('the Console prompt took no keys');
+        await key(page.send, 'Backspace', 'Backspace', 8);
+        await sleep(3000);
+        const done = new Promise((resolve) => inspector.node.stderr.on('data', (c) => { if (String(c).includes('load done')) resolve(performance.now()); }));
+        if (profiling) { await page.send('Profiler.enable'); await page.send('Profiler.setSamplingInterval', { interval: 1000 }); await page.send('Profiler.start'); }
+        let peakHeap = 0;
+        let sampling = true;
+        const heapSampler = (async () => {
+            while (sampling) {
+                const r = await page.send('Runtime.getHeapUsage').catch(() => null);
+                if (r) peakHeap = Math.max(peakHeap, r.usedSize);
+                await sleep(1000);
+            }
+        })();
+        const pss = { peak: 0 };
+        const pssSampler = setInterval(() => { pss.peak = Math.max(pss.peak, peers.treePss(page.pid)); }, 1000);
+        const cpuStart = peers.treeCpu(page.pid);
+        inspector.node.stdin.write('flood\n');
+        const end = await withTimeout(done, 300000, 'flood');
+        const text = String(4200 + round);
+        const reached = inspector.requests.when((m) => m.method === 'Runtime.evaluate' && m.params.expression === text && !m.params.throwOnSideEffect);
+        await typeText(page.send, text);
+        await key(page.send, 'Enter', 'Enter', 13, '\r');
+        const at = await withTimeout(reached, 600000, 'typed expression after the flood');
+        const cpu = Object.values(peers.cpuBetween(cpuStart, peers.treeCpu(page.pid))).reduce((a, b) => a + b, 0);
+        sampling = false;
+        clearInterval(pssSampler);
+        await heapSampler;
+        const profile = profiling ? (await page.send('Profiler.stop')).profile : null;
+        return { responsive: (at - end) / 1000, heap: peakHeap / 1e6, pss: pss.peak, cpu, profile: profile && summarise(profile) };
+    } finally {
+        page.close();
+        server.close();
+        inspector.stop();
+    }
+}
+
+(async () => {
+    const results = Object.fromEntries(builds.map((b) => [b.label, []]));
+    for (let round = 0; round < rounds; round++) {
+        for (const build of builds) {
+            try {
+                const r = await measure(build, round);
+                results[build.label].push(r);
+                console.log(`\n== ${build.label} round ${round + 1}: responsive ${r.responsive.toFixed(1)} s, peak JS heap ${r.heap.toFixed(0)} MB, ` +
+                            `peak PSS ${r.pss.toFixed(0)} MB, CPU ${r.cpu.toFixed(1)} s (${build.folder}/${build.page}?ws=…${query ? `&${query}` : ''})`);
+                if (r.profile) {
+                    console.log(`self time in the profile: ${r.profile.total.toFixed(1)} s; by function:`);
+                    for (const line of r.profile.functions) console.log(`  ${line}`);
+                    console.log('by script:');
+                    for (const line of r.profile.scripts.slice(0, 12)) console.log(`  ${line}`);
+                }
+            } catch (error) {
+                console.log(`\n== ${build.label} round ${round + 1}: ${error.message}`);
+            }
+        }
+    }
+    console.log(`\nmedians over ${rounds} round(s), ${floodLines} lines:`);
+    for (const [label, rs] of Object.entries(results)) {
+        if (!rs.length) continue;
+        console.log(`${label.padEnd(16)} responsive ${median(rs.map((r) => r.responsive)).toFixed(1)} s  peak PSS ${median(rs.map((r) => r.pss)).toFixed(0)} MB  ` +
+                    `JS heap ${median(rs.map((r) => r.heap)).toFixed(0)} MB  CPU ${median(rs.map((r) => r.cpu)).toFixed(1)} s`);
+    }
+    process.exit(0);
+})().catch((error) => { console.error(error.stack); process.exit(1); });
