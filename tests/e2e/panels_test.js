@@ -37,7 +37,9 @@ session('Console, Memory and Performance by keyboard and mouse', async (s) => {
     });
 
     await s.case('Console: an object from node expanded', async () => {
-        await waitFor(15, () => click("where('.console-user-command-result .console-object-preview')"));
+        // The result's preview: in the current front-end inside its tree's shadow root, under the root item.
+        await waitFor(15, () => click("where('.console-user-command-result .console-object-preview, " +
+                                      ".object-properties-section-root-element .console-object-preview')"));
         s.check(await waitFor(15, () => spy.log.expanded(expression)), 'expanding the result sent no Runtime.getProperties for it');
         s.check(await waitFor(10, () => page.shows("all('li .name').some((e) => e.textContent.trim() === 'list')")), "the expanded object shows no 'list' property");
     });
@@ -49,10 +51,12 @@ session('Console, Memory and Performance by keyboard and mouse', async (s) => {
     });
 
     await s.case('Memory: heap snapshot', async () => {
-        if (await tab('Memory')) await waitFor(15, () => click("where('button', 'Take snapshot')"));
+        // A <button> in the prebuilt front-end, a <devtools-button> (its label in light DOM) in the current one.
+        if (await tab('Memory')) await waitFor(15, () => click("where('button, devtools-button', 'Take snapshot')"));
         s.check(await waitFor(15, () => spy.log.sent('HeapProfiler.takeHeapSnapshot')), 'no HeapProfiler.takeHeapSnapshot');
-        s.check(await waitFor(60, () => page.shows("all('.data-grid td').some((e) => visible(e) && e.textContent.startsWith('(closure)'))")),
-            "the snapshot's summary shows no (closure) row");
+        // The functions' row: "(closure)" in the prebuilt front-end, "Function" in the current one.
+        s.check(await waitFor(60, () => page.shows("all('.data-grid td').some((e) => visible(e) && /^(\\(closure\\)|Function\\b)/.test(e.textContent))")),
+            "the snapshot's summary shows no (closure) or Function row");
     });
 
     await s.case('Performance: CPU profile recorded and shown', async () => {
