@@ -29,6 +29,7 @@
 const fs = require('fs');
 const http = require('http');
 const path = require('path');
+const { spawnSync } = require('child_process');
 const peers = require('./peers');
 const { sleep, median, withTimeout, xdotool, dismissAlerts } = peers;
 
@@ -39,6 +40,7 @@ const steadySeconds = Number(process.env.STEADY_SECONDS || 60);
 const loads = (process.env.LOADS || 'flood,steady').split(',');
 const assets = path.resolve(process.env.ASSETS || path.join(__dirname, '..', 'assets'));
 const query = 'experiments=true&v8only=true';
+const screenshots = process.env.SCREENSHOTS || path.join(__dirname, '..', 'build', 'linux', 'bench_failures', 'console_flood');
 
 // Waits for a line on stdin, then floods or keeps a steady rate; says on
 // stderr when it is done. Lines look like a chatty script's.
@@ -124,8 +126,11 @@ function typeExpression(inspector, text) {
     return reached;
 }
 
-// The Console prompt takes keys once the front-end has set it up: a probe key
-// until the front-end asks about what was typed (1, 11, ...), then cleared.
+// The Console prompt takes keys once the front-end has set it up and the
+// user has clicked into it: a click into the Console's empty area below the
+// prompt (which the Console hands to the prompt, in every build and window
+// size), then a probe key, until the front-end asks about what was typed
+// (1, 11, ...); then cleared.
 async function consoleReady(inspector, title) {
     const typed = inspector.requests.when((m) => m.params && typeof m.params.expression === 'string' && /^1+$/.test(m.params.expression));
     let seen = false;
@@ -133,7 +138,11 @@ async function consoleReady(inspector, title) {
     const deadline = performance.now() + 60000;
     while (!seen && performance.now() < deadline) {
         const window = xdotool('search', '--onlyvisible', '--name', title).stdout.trim().split('\n')[0];
-        if (window) xdotool('windowfocus', '--sync', window);
+        if (window) {
+            xdotool('windowfocus', '--sync', window);
+            const geometry = /Geometry: (\d+)x(\d+)/.exec(xdotool('getwindowgeometry', window).stdout);
+            if (geometry) xdotool('mousemove', '--window', window, String(geometry[1] >> 1), String(geometry[2] >> 1), 'click', '1');
+        }
         xdotool('key', '1');
         await Promise.race([typed, sleep(3000)]);
     }
@@ -210,6 +219,12 @@ async function measure(window, load, round) {
         await sleep(3000);
         const figures = await (load === 'flood' ? runFlood : runSteady)(inspector, opened.pid, round);
         return { attach: (attachedAt - opened.start) / 1000, ...figures };
+    } catch (error) {
+        // What the screen showed when a step failed.
+        const file = path.join(screenshots, `${load}_${round + 1}_${window.name.replace(/[^A-Za-z0-9_-]/g, '_')}.png`);
+        fs.mkdirSync(screenshots, { recursive: true });
+        if (spawnSync('import', ['-window', 'root', file]).status === 0) error.message += ` (screenshot: ${file})`;
+        throw error;
     } finally {
         cleanUp();
         cleanUp = () => {};

@@ -206,11 +206,11 @@ session('command line end to end', async (s) => {
     const gone = fs.openSync(fifo, 'w');
     fs.closeSync(reader);
     await s.case('standard error a pipe without reader', async () => {
-        r = await run(runner[0] || program, [...runner.slice(1), ...(runner.length ? [program] : [])], { env: s.env, stdio: ['ignore', 'ignore', gone] });
+        r = await run(runner[0] || program, [...runner.slice(1), ...(runner.length ? [program] : [])], { env: s.env, stdout: 'ignore', stderr: gone });
         expectStatus(1);
     });
     await s.case('print mode, standard output a pipe without reader', async () => {
-        r = await run(runner[0] || program, [...runner.slice(1), ...(runner.length ? [program] : []), '--print-url', addr], { env: s.env, stdio: ['ignore', gone, 'pipe'] });
+        r = await run(runner[0] || program, [...runner.slice(1), ...(runner.length ? [program] : []), '--print-url', addr], { env: s.env, stdout: gone });
         expectStatus(0); expectErr('');
     });
     fs.closeSync(gone);

@@ -5,6 +5,8 @@
 const { spawn, spawnSync } = require('child_process');
 const fs = require('fs');
 const net = require('net');
+const os = require('os');
+const path = require('path');
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
@@ -37,24 +39,36 @@ const gone = (pid) => !alive(pid);
 
 // Runs `command` to its end with the given stdin text (default: /dev/null) and
 // resolves with { status, signal, out, err, elapsed (ms), timedOut }: out and
-// err as text, or as bytes with `binary`. `timeout` (ms) kills its tree.
-function run(command, args = [], { env = process.env, cwd, input, timeout, binary = false, stdio } = {}) {
+// err as text, or as bytes with `binary`. `timeout` (ms) kills its tree. The
+// output goes through files, not pipes: a process the command leaves behind
+// (Wine's services) would hold a pipe open for ever. `stdout` or `stderr`
+// ('ignore', or a file descriptor) sends that stream elsewhere instead.
+function run(command, args = [], { env = process.env, cwd, input, timeout, binary = false, stdout, stderr } = {}) {
     return new Promise((resolve) => {
+        const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'run-'));
+        const outFile = path.join(folder, 'out');
+        const errFile = path.join(folder, 'err');
+        const [outFd, errFd] = [fs.openSync(outFile, 'w'), fs.openSync(errFile, 'w')];
         const start = performance.now();
-        const child = spawn(command, args, { env, cwd, stdio: stdio || [input === undefined ? 'ignore' : 'pipe', 'pipe', 'pipe'] });
-        const out = [];
-        const err = [];
-        if (child.stdout) child.stdout.on('data', (chunk) => out.push(chunk));
-        if (child.stderr) child.stderr.on('data', (chunk) => err.push(chunk));
+        const child = spawn(command, args, { env, cwd, stdio: [input === undefined ? 'ignore' : 'pipe', stdout ?? outFd, stderr ?? errFd] });
+        fs.closeSync(outFd);
+        fs.closeSync(errFd);
         if (child.stdin && input !== undefined) { child.stdin.on('error', () => {}); child.stdin.end(input); }
         let timedOut = false;
         const timer = timeout ? setTimeout(() => { timedOut = true; killTree(child.pid); }, timeout) : null;
-        child.on('error', (error) => { err.push(Buffer.from(String(error.message))); });
-        child.on('close', (code, signal) => {
+        let done = false;
+        const finish = (code, signal, spawnError) => {
+            if (done) return;
+            done = true;
             if (timer) clearTimeout(timer);
-            const text = (chunks) => (binary ? Buffer.concat(chunks) : Buffer.concat(chunks).toString('utf8'));
-            resolve({ status: code, signal, out: text(out), err: text(err), elapsed: performance.now() - start, timedOut });
-        });
+            const read = (file) => (binary ? fs.readFileSync(file) : fs.readFileSync(file, 'utf8'));
+            const result = { status: code, signal, out: read(outFile), err: spawnError || read(errFile), elapsed: performance.now() - start, timedOut };
+            fs.rmSync(folder, { recursive: true, force: true });
+            resolve(result);
+        };
+        // A command that cannot start: no exit status, its reason as the error output.
+        child.on('error', (error) => finish(null, null, String(error.message)));
+        child.on('exit', (code, signal) => finish(code, signal, ''));
     });
 }
 
