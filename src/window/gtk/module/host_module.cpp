@@ -16,6 +16,10 @@
 #include "window/gtk/module/web_view_footprint.h"
 #include "window/gtk/module/webkit_compat.h"
 #include "window/gtk/module/window_icon.h"
+#include "window/gtk/module/window_keys.h"
+#include "window/gtk/module/window_place.h"
+#include "window/gtk/module/window_settings_file.h"
+#include "window/gtk/module/zoom.h"
 #include "window/loop_event.h"
 
 namespace {
@@ -84,9 +88,36 @@ void on_devtools_request(WebKitURISchemeRequest* request, gpointer state) {
     }
 }
 
+// The place is written when the window closes, the zoom when it changes.
+void request_close(ModuleState& state) {
+    write_window_settings(state.remembered);
+    deliver(&state, LoopEventKind::window_close_requested);
+}
+
 gboolean on_delete(GtkWidget*, GdkEvent*, gpointer state) {
-    deliver(state, LoopEventKind::window_close_requested);
+    request_close(*static_cast<ModuleState*>(state));
     return TRUE;  // handled: the window stays until the process ends
+}
+
+// The zoom keys (and the host's zoomIn, zoomOut and resetZoom); remembered at once.
+void change_page_zoom(ModuleState& state, ZoomChange change) {
+    if (!state.web_view) return;
+    state.remembered.zoom = change_zoom(WEBKIT_WEB_VIEW(state.web_view), change);
+    write_window_settings(state.remembered);
+}
+
+void on_window_key(void* context, WindowKeyAction action) {
+    ModuleState& state = *static_cast<ModuleState*>(context);
+    switch (action) {
+    case WindowKeyAction::zoom_in: change_page_zoom(state, ZoomChange::in); break;
+    case WindowKeyAction::zoom_out: change_page_zoom(state, ZoomChange::out); break;
+    case WindowKeyAction::reset_zoom: change_page_zoom(state, ZoomChange::reset); break;
+    case WindowKeyAction::reload:
+        if (state.web_view) webkit_web_view_reload(WEBKIT_WEB_VIEW(state.web_view));
+        break;
+    case WindowKeyAction::close: request_close(state); break;
+    case WindowKeyAction::none: break;
+    }
 }
 
 gboolean on_configure(GtkWidget*, GdkEvent*, gpointer state) {
@@ -156,7 +187,9 @@ void set_page_language(WebKitWebContext* context) {
 GtkWidget* make_window(ModuleState& state, const char* title) {
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_title(GTK_WINDOW(window), title);
-    gtk_window_set_default_size(GTK_WINDOW(window), window_width, window_height);
+    restore_window_place(GTK_WINDOW(window), state.remembered.place, window_width, window_height);
+    follow_window_place(GTK_WINDOW(window), &state.remembered.place);
+    handle_window_keys(GTK_WINDOW(window), {on_window_key, &state});
     set_window_icon(GTK_WINDOW(window));
     g_signal_connect(window, "delete-event", G_CALLBACK(on_delete), &state);
     g_signal_connect(window, "configure-event", G_CALLBACK(on_configure), &state);
@@ -206,6 +239,8 @@ extern "C" __attribute__((visibility("default"))) int tarnix_gtk_open(const Tarn
         return tarnix_gtk_webview_failed;
     }
     state.web_view = web_view;
+    state.remembered = read_window_settings();
+    if (state.remembered.zoom) show_zoom(WEBKIT_WEB_VIEW(web_view), *state.remembered.zoom);
     configure_settings(WEBKIT_WEB_VIEW(web_view));
     add_webkit_compat(WEBKIT_WEB_VIEW(web_view));
     g_signal_connect(web_view, "create", G_CALLBACK(on_create), nullptr);

@@ -9,6 +9,7 @@
 #include "window/gtk/module/caret_blink.h"
 #include "window/gtk/module/navigation_policy.h"
 #include "window/gtk/module/target_switch.h"
+#include "window/window_settings.h"
 
 struct ModuleState {
     TarnixGtkCallbacks callbacks{};  // copied at open; the executable's context lives until the process ends
@@ -17,4 +18,5 @@ struct ModuleState {
     NavigationPolicy policy;
     CaretBlink caret;
     TargetSwitches switches;
+    WindowSettings remembered;       // the window's place and zoom, written back when they change
 };
