@@ -8,7 +8,8 @@
 // (and the same by script file).
 //   node bench/flood_profile.js label=folder/page.html[,label=...] [rounds]     (needs DISPLAY)
 // QUERY replaces the page's query after ws= (default experiments=true&v8only=true);
-// PROFILE=0 measures without the profiler; TOP the number of functions shown.
+// PROFILE=0 measures without the profiler; PROFILE_SECONDS (60) caps the
+// profiled stretch from the start of the flood; TOP the number of functions shown.
 'use strict';
 const { spawn } = require('child_process');
 const fs = require('fs');
@@ -23,6 +24,7 @@ const floodLines = Number(process.env.FLOOD_LINES || 100000);
 const query = process.env.QUERY ?? 'experiments=true&v8only=true';
 const profiling = process.env.PROFILE !== '0';
 const top = Number(process.env.TOP || 25);
+const profileSeconds = Number(process.env.PROFILE_SECONDS || 60);
 
 const script = `
 const line = (i) => console.log('request ' + i + ' handled in ' + (i % 97) + ' ms: GET /api/items?page=' + (i % 13));
@@ -127,19 +129,32 @@ async function measure(build, round) {
         const pss = { peak: 0 };
         const pssSampler = setInterval(() => { pss.peak = Math.max(pss.peak, peers.treePss(page.pid)); }, 1000);
         const cpuStart = peers.treeCpu(page.pid);
+        // The profile covers the first PROFILE_SECONDS of the flood, or up to the answer if sooner.
+        let profile = null;
+        const stopProfiler = async () => {
+            if (!profiling || profile) return;
+            profile = (await page.send('Profiler.stop').catch(() => ({ profile: null }))).profile || { nodes: [], samples: [], timeDeltas: [] };
+        };
+        const profileTimer = setTimeout(stopProfiler, profileSeconds * 1000);
         inspector.node.stdin.write('flood\n');
         const end = await withTimeout(done, 300000, 'flood');
         const text = String(4200 + round);
         const reached = inspector.requests.when((m) => m.method === 'Runtime.evaluate' && m.params.expression === text && !m.params.throwOnSideEffect);
         await typeText(page.send, text);
         await key(page.send, 'Enter', 'Enter', 13, '\r');
-        const at = await withTimeout(reached, 600000, 'typed expression after the flood');
+        let at = null;
+        try {
+            at = await withTimeout(reached, Number(process.env.ANSWER_SECONDS || 600) * 1000, 'typed expression after the flood');
+        } catch (error) {
+            console.log(`(${build.label}: ${error.message})`);
+        }
+        clearTimeout(profileTimer);
+        await stopProfiler();
         const cpu = Object.values(peers.cpuBetween(cpuStart, peers.treeCpu(page.pid))).reduce((a, b) => a + b, 0);
         sampling = false;
         clearInterval(pssSampler);
         await heapSampler;
-        const profile = profiling ? (await page.send('Profiler.stop')).profile : null;
-        return { responsive: (at - end) / 1000, heap: peakHeap / 1e6, pss: pss.peak, cpu, profile: profile && summarise(profile) };
+        return { responsive: at === null ? Infinity : (at - end) / 1000, heap: peakHeap / 1e6, pss: pss.peak, cpu, profile: profile && summarise(profile) };
     } finally {
         page.close();
         server.close();
