@@ -9,8 +9,10 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include "window/gtk/module/file_save.h"
 #include "window/gtk/module/gpu_render_node.h"
 #include "window/gtk/module/module_state.h"
+#include "window/gtk/module/page_bridge.h"
 #include "window/gtk/module/reply_stream.h"
 #include "window/gtk/module/web_process_sandbox.h"
 #include "window/gtk/module/web_view_footprint.h"
@@ -210,6 +212,7 @@ extern "C" __attribute__((visibility("default"))) int tarnix_gtk_open(const Tarn
     ModuleState& state = module_state;
     state.callbacks = *callbacks;
     skip_absent_accessibility_bus();
+    keep_dialog_settings_without_session_bus();
     SandboxProbe sandbox_probe = start_sandbox_probe();
     if (!gtk_init_check(nullptr, nullptr)) {
         const char* display = gdk_get_display_arg_name();
@@ -231,8 +234,6 @@ extern "C" __attribute__((visibility("default"))) int tarnix_gtk_open(const Tarn
     register_devtools_scheme(context, state);
     set_page_language(context);
     apply_context_footprint(context);
-    // Downloads keep WebKit's own handling: accepted, saved under the proposed name
-    // in the user's download folder.
     GtkWidget* web_view = webkit_web_view_new_with_context(context);
     if (!web_view || !WEBKIT_IS_WEB_VIEW(web_view)) {
         set_cause(error, "WebKitGTK could not create a web view");
@@ -243,6 +244,7 @@ extern "C" __attribute__((visibility("default"))) int tarnix_gtk_open(const Tarn
     if (state.remembered.zoom) show_zoom(WEBKIT_WEB_VIEW(web_view), *state.remembered.zoom);
     configure_settings(WEBKIT_WEB_VIEW(web_view));
     add_webkit_compat(WEBKIT_WEB_VIEW(web_view));
+    connect_page_bridge(state, WEBKIT_WEB_VIEW(web_view));
     g_signal_connect(web_view, "create", G_CALLBACK(on_create), nullptr);
     g_signal_connect(web_view, "close", G_CALLBACK(on_page_close), &state);
     keep_navigation_in_origin(WEBKIT_WEB_VIEW(web_view), state.policy, start_address);

@@ -7,7 +7,9 @@
 
 #include "window/gtk/host_module_abi.h"
 #include "window/gtk/module/caret_blink.h"
+#include "window/gtk/module/file_save.h"
 #include "window/gtk/module/navigation_policy.h"
+#include "window/gtk/module/network_resource.h"
 #include "window/gtk/module/target_switch.h"
 #include "window/window_settings.h"
 
@@ -19,4 +21,6 @@ struct ModuleState {
     CaretBlink caret;
     TargetSwitches switches;
     WindowSettings remembered;       // the window's place and zoom, written back when they change
+    SavedFiles saved_files;
+    ResourceLoads resource_loads;
 };

@@ -1,0 +1,147 @@
+// The host bridge's page script (src/window/host_bridge/host_bridge.js) in a
+// page of its own (node's vm): the front-end's stand-in host object stored in
+// globalThis.InspectorFrontendHost gets the bridge's methods; each call leaves
+// as the JSON messages of the bridge's contract, and the front-end's events
+// (savedURL, canceledSaveURL, appendedToURL) follow the native side's answers.
+'use strict';
+const fs = require('fs');
+const path = require('path');
+const vm = require('vm');
+const { session } = require('../support');
+
+const script = fs.readFileSync(path.join(__dirname, '..', '..', 'src', 'window', 'host_bridge', 'host_bridge.js'), 'utf8');
+const pieceUnits = 1 << 20;  // the contract: no content travels in pieces longer than this
+
+// A page with the WebKitGTK carrier, the script run in it, and the
+// front-end's stand-in host stored as the front-end stores it.
+function page({ frame = false } = {}) {
+    const posted = [];
+    const events = [];
+    const clipboard = [];
+    const context = vm.createContext({});
+    vm.runInContext('globalThis.window = globalThis;', context);
+    context.top = frame ? {} : context;
+    context.webkit = { messageHandlers: { tarnix_host: { postMessage: (text) => posted.push(JSON.parse(text)) } } };
+    context.navigator = { clipboard: { writeText: (text) => clipboard.push(text) } };
+    vm.runInContext(script, context);
+    const stub = {
+        save: () => events.push(['stub save']),
+        copyText: () => events.push(['stub copyText']),
+        zoomFactor: () => 1,
+        events: {},
+    };
+    context.InspectorFrontendAPI = {
+        savedURL: (url, fileSystemPath) => events.push(['savedURL', url, fileSystemPath]),
+        canceledSaveURL: (url) => events.push(['canceledSaveURL', url]),
+        appendedToURL: (url) => events.push(['appendedToURL', url]),
+    };
+    vm.runInContext('globalThis.InspectorFrontendHost = stub;', Object.assign(context, { stub }));
+    const host = context.InspectorFrontendHost;
+    const answer = (id, value) => context.__tarnixHostBridge.answer(id, value);
+    return { posted, events, clipboard, host, answer, stub };
+}
+
+const settle = () => new Promise((resolve) => setImmediate(resolve));
+
+session('host bridge script', async (s) => {
+    await s.case('a save: the dialog first, then the content in pieces of whole characters, then savedURL', async () => {
+        const p = page();
+        // A surrogate pair across the first piece's end, and more than two pieces in all.
+        const content = `${'a'.repeat(pieceUnits - 1)}\u{1F600}${'b'.repeat(pieceUnits)}end`;
+        p.host.save('console-1.log', content, true, false);
+        await settle();
+        s.expect(JSON.stringify(p.posted.map((m) => [m.method, m.args])), JSON.stringify([['save', ['console-1.log', true]]]), 'first message');
+        s.check(p.posted[0].id > 0, 'save asks without an id to answer');
+        s.check(!p.events.length, 'an event before the dialog was answered');
+        p.answer(p.posted[0].id, '/home/user/Downloads/console-1.log');
+        await settle();
+        const writes = p.posted.slice(1);
+        s.check(writes.length === 3, `${writes.length} write messages for 2^21 + 4 UTF-16 units`);
+        s.check(writes.every((m) => m.method === 'write' && m.args[0] === 'console-1.log' && m.args[2] === false), 'not all writes of console-1.log as text');
+        s.check(writes.every((m) => m.args[1].length <= pieceUnits), 'a piece longer than 2^20 UTF-16 units');
+        s.check(writes.every((m) => !/[\ud800-\udbff]$/.test(m.args[1])), 'a piece ends inside a surrogate pair');
+        s.check(writes.map((m) => m.args[1]).join('') === content, 'the pieces do not make up the content');
+        s.check(writes.slice(0, -1).every((m) => m.id === 0) && writes[writes.length - 1].id > 0,
+            'only the last piece should ask for an answer');
+        s.check(!p.events.length, 'savedURL before the last piece was written');
+        p.answer(writes[writes.length - 1].id, true);
+        await settle();
+        s.expect(JSON.stringify(p.events), JSON.stringify([['savedURL', 'console-1.log', '/home/user/Downloads/console-1.log']]), 'events');
+    });
+
+    await s.case('a cancelled save: canceledSaveURL, nothing written', async () => {
+        const p = page();
+        p.host.save('Heap-1.heapsnapshot', 'content', true, false);
+        await settle();
+        p.answer(p.posted[0].id, null);
+        await settle();
+        s.expect(p.posted.length, 1, 'messages');
+        s.expect(JSON.stringify(p.events), JSON.stringify([['canceledSaveURL', 'Heap-1.heapsnapshot']]), 'events');
+    });
+
+    await s.case('appends to one file go one after another, each acknowledged once on disk', async () => {
+        const p = page();
+        p.host.save('a.log', '', true, false);
+        await settle();
+        p.answer(p.posted[0].id, '/tmp/a.log');
+        await settle();
+        p.host.append('a.log', 'one');
+        p.host.append('a.log', 'two');
+        p.host.close('a.log');
+        await settle();
+        s.expect(JSON.stringify(p.posted.slice(1).map((m) => m.args[1])), JSON.stringify(['one']), 'pieces sent before the first was acknowledged');
+        p.answer(p.posted[1].id, true);
+        await settle();
+        s.expect(JSON.stringify(p.posted.slice(2).map((m) => [m.method, m.args[1]])), JSON.stringify([['write', 'two']]), 'then');
+        p.answer(p.posted[2].id, true);
+        await settle();
+        s.expect(JSON.stringify(p.posted.slice(3).map((m) => [m.method, m.args])), JSON.stringify([['close', ['a.log']]]), 'last');
+        s.expect(JSON.stringify(p.events), JSON.stringify([['savedURL', 'a.log', '/tmp/a.log'], ['appendedToURL', 'a.log'], ['appendedToURL', 'a.log']]), 'events');
+    });
+
+    await s.case('base64 content is cut into whole groups of four', async () => {
+        const p = page();
+        const content = 'QUJD'.repeat(pieceUnits / 4 + 2);
+        p.host.save('image.png', content, true, true);
+        await settle();
+        p.answer(p.posted[0].id, '/tmp/image.png');
+        await settle();
+        const writes = p.posted.slice(1);
+        s.check(writes.length === 2 && writes.every((m) => m.args[2] === true && m.args[1].length % 4 === 0), 'pieces not sent as whole base64 groups');
+        s.check(writes.map((m) => m.args[1]).join('') === content, 'the pieces do not make up the content');
+    });
+
+    await s.case('copyText: the text as one message, lone surrogates replaced; longer text left to the page', async () => {
+        const p = page();
+        p.host.copyText('{"a": "\ud800"}');
+        p.host.copyText(null);
+        s.expect(JSON.stringify(p.posted), JSON.stringify([{ id: 0, method: 'copyText', args: ['{"a": "\ufffd"}'] }]), 'messages');
+        const long = 'x'.repeat(pieceUnits + 1);
+        p.host.copyText(long);
+        s.expect(p.posted.length, 1, 'messages after a copy longer than a message may carry');
+        s.check(p.clipboard.length === 1 && p.clipboard[0] === long, 'the long copy did not go to the page\'s own clipboard');
+    });
+
+    await s.case('links and network resources', async () => {
+        const p = page();
+        p.host.openInNewTab('https://goo.gle/devtools-workspace');
+        let outcome = null;
+        p.host.loadNetworkResource('file:///tmp/app.js.map', '', 7, (result) => { outcome = result; });
+        s.expect(JSON.stringify(p.posted.map((m) => [m.method, m.args])), JSON.stringify([
+            ['openInNewTab', ['https://goo.gle/devtools-workspace']], ['loadNetworkResource', ['file:///tmp/app.js.map', '', 7]]]), 'messages');
+        s.check(p.posted[0].id === 0 && p.posted[1].id > 0, 'ids');
+        p.answer(p.posted[1].id, { statusCode: 200 });
+        await settle();
+        s.expect(JSON.stringify(outcome), JSON.stringify({ statusCode: 200 }), 'the callback\'s outcome');
+    });
+
+    await s.case('the host object keeps its other methods; a frame gets no bridge', async () => {
+        const p = page();
+        s.check(p.host === p.stub, 'the front-end\'s own object was replaced');
+        s.expect(p.host.zoomFactor(), 1, 'zoomFactor');
+        const f = page({ frame: true });
+        f.host.copyText('x');
+        s.expect(JSON.stringify(f.events), JSON.stringify([['stub copyText']]), 'a frame\'s copyText');
+        s.expect(f.posted.length, 0, 'messages from a frame');
+    });
+});
