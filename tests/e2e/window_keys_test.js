@@ -1,8 +1,9 @@
 // The window's own keys and what it remembers, in the real window (run under
 // xvfb-run) against a real `node --inspect`: Ctrl+plus, Ctrl+=, keypad plus,
 // Ctrl+minus and Ctrl+0 zoom the front-end's page in Chromium's steps (the
-// page's own width in CSS pixels against the window's), and the zoom is kept
-// after a restart; F5 and Ctrl+R load the front-end again (node sees a new
+// page's own width in CSS pixels against the window's), the front-end's own
+// zoom factor (its ZoomManager, which converts its sizes by it) follows, and
+// the zoom is kept after a restart; F5 and Ctrl+R load the front-end again (node sees a new
 // connection); Ctrl+W and Ctrl+Q close the window with status 0; the
 // window's size and place are kept after a restart, and a remembered place
 // that fits no screen is ignored. Keys the front-end binds itself stay its
@@ -45,6 +46,18 @@ session('the window\'s keys and what it remembers', async (s) => {
         return inner > 0 ? width / inner : NaN;
     };
     const zoomIs = async (expected) => Math.abs(await pageZoom() - expected) < 0.01;
+    // The zoom factor the front-end works with: its ZoomManager's, which it
+    // reads from its host's zoomFactor() at start and on each resize.
+    const frontEndZoom = async () => {
+        await page.ask(`(import('./ui/legacy/legacy.js').then((m) => {
+            window.tarnixTestZoom = m.ZoomManager.ZoomManager.instance().zoomFactor();
+        }), 0)`);
+        if (!await waitFor(5, async () => (await page.ask('typeof window.tarnixTestZoom')) === '"number"')) return undefined;
+        const factor = Number(await page.ask('window.tarnixTestZoom'));
+        await page.ask('delete window.tarnixTestZoom');
+        return factor;
+    };
+    const frontEndZoomIs = async (expected) => Math.abs(await frontEndZoom() - expected) < 1e-9;
     // Where the window is: xwininfo's absolute corner and size.
     const place = () => {
         const info = spawnText('xwininfo', ['-id', win.id]);
@@ -72,10 +85,14 @@ session('the window\'s keys and what it remembers', async (s) => {
         win = await open();
         if (!await win.attached(node, 1)) return;
         s.check(await zoomIs(1.0), () => `a fresh profile's page is not at 100 %`);
+        s.expect(await frontEndZoom(), 1, 'the front-end\'s zoom factor on a fresh profile');
         for (const [k, what, expected] of zoomSteps) {
             key(k);
             if (!await waitFor(10, () => zoomIs(expected))) {
                 s.fail(`after ${what}: the page's zoom is ${(await pageZoom()).toFixed(3)}, expected ${expected}`);
+            }
+            if (!await waitFor(5, () => frontEndZoomIs(expected))) {
+                s.fail(`after ${what}: the front-end's zoom factor is ${await frontEndZoom()}, expected ${expected}`);
             }
         }
         win.same();
@@ -86,8 +103,10 @@ session('the window\'s keys and what it remembers', async (s) => {
         win = await open();
         if (!await win.attached(node, 2)) return;
         if (!await waitFor(10, () => zoomIs(1.1))) s.fail(`after a restart the page's zoom is ${await pageZoom()}, expected 1.1`);
+        s.expect(await frontEndZoom(), 1.1, 'the front-end\'s zoom factor after a restart');
         key('ctrl+0');
         s.check(await waitFor(10, () => zoomIs(1.0)), 'Ctrl+0 after a restart did not bring the zoom back to 100 %');
+        if (!await waitFor(5, () => frontEndZoomIs(1.0))) s.fail(`the front-end's zoom factor after Ctrl+0 is ${await frontEndZoom()}, expected 1`);
     });
 
     await s.case('F5 and Ctrl+R load the front-end again', async () => {

@@ -38,7 +38,7 @@ function page({ frame = false } = {}) {
     vm.runInContext('globalThis.InspectorFrontendHost = stub;', Object.assign(context, { stub }));
     const host = context.InspectorFrontendHost;
     const answer = (id, value) => context.__tarnixHostBridge.answer(id, value);
-    return { posted, events, clipboard, host, answer, stub };
+    return { posted, events, clipboard, host, answer, stub, bridge: context.__tarnixHostBridge };
 }
 
 const settle = () => new Promise((resolve) => setImmediate(resolve));
@@ -135,10 +135,36 @@ session('host bridge script', async (s) => {
         s.expect(JSON.stringify(outcome), JSON.stringify({ statusCode: 200 }), 'the callback\'s outcome');
     });
 
+    await s.case('zoom: the factor the native side told, at once; zoomIn, zoomOut and resetZoom as messages', async () => {
+        const p = page();
+        s.expect(p.host.zoomFactor(), 1, 'zoomFactor before the native side told one');
+        const told = [
+            // what the native side tells | zoomFactor() after it
+            [1.25, 1.25],
+            [1 / 3, 1 / 3],
+            [NaN, 1 / 3],
+            [0, 1 / 3],
+            [-2, 1 / 3],
+            ['2', 1 / 3],
+            [Infinity, 1 / 3],
+            [5, 5],
+        ];
+        for (const [factor, expected] of told) {
+            p.bridge.zoomed(factor);
+            s.expect(p.host.zoomFactor(), expected, `zoomFactor after being told ${String(factor)}`);
+        }
+        p.host.zoomIn();
+        p.host.zoomOut();
+        p.host.resetZoom();
+        s.expect(JSON.stringify(p.posted), JSON.stringify([
+            { id: 0, method: 'zoomIn', args: [] }, { id: 0, method: 'zoomOut', args: [] }, { id: 0, method: 'resetZoom', args: [] }]), 'messages');
+        s.expect(p.host.zoomFactor(), 5, 'zoomFactor after the calls, before the native side told a new one');
+    });
+
     await s.case('the host object keeps its other methods; a frame gets no bridge', async () => {
         const p = page();
         s.check(p.host === p.stub, 'the front-end\'s own object was replaced');
-        s.expect(p.host.zoomFactor(), 1, 'zoomFactor');
+        s.check(p.host.events === p.stub.events, 'the front-end\'s own members were lost');
         const f = page({ frame: true });
         f.host.copyText('x');
         s.expect(JSON.stringify(f.events), JSON.stringify([['stub copyText']]), 'a frame\'s copyText');

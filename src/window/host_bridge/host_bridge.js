@@ -7,6 +7,10 @@
 // when no answer is wanted); the native side answers through
 // __tarnixHostBridge.answer(id, value). Events the front-end waits for
 // (savedURL, canceledSaveURL, appendedToURL) are sent from those answers.
+// The page's zoom is the native side's: it tells the bridge every factor it
+// shows (__tarnixHostBridge.zoomed), before the page is laid out at it, so
+// that zoomFactor() answers at once and is current when the front-end reads
+// it on the resize a zoom brings.
 (() => {
     'use strict';
     if (window.top !== window || '__tarnixHostBridge' in globalThis) return;
@@ -24,6 +28,7 @@
 
     const pending = new Map();
     let next_id = 1;
+    let zoom_factor = 1;
     const send = (method, args) => post(JSON.stringify({id: 0, method, args}));
     const ask = (method, args) => new Promise((resolve) => {
         const id = next_id++;
@@ -36,6 +41,9 @@
                 const resolve = pending.get(id);
                 pending.delete(id);
                 if (resolve) resolve(value);
+            },
+            zoomed(factor) {
+                if (typeof factor === 'number' && Number.isFinite(factor) && factor > 0) zoom_factor = factor;
             },
         }),
     });
@@ -106,6 +114,10 @@
         openInNewTab(url) {
             if (typeof url === 'string' && url.length <= url_units) send('openInNewTab', [url]);
         },
+        zoomFactor: () => zoom_factor,
+        zoomIn: () => send('zoomIn', []),
+        zoomOut: () => send('zoomOut', []),
+        resetZoom: () => send('resetZoom', []),
         loadNetworkResource(url, headers, streamId, callback) {
             if (typeof url !== 'string' || url.length > url_units) {
                 callback({statusCode: 400, messageOverride: 'Invalid URL'});

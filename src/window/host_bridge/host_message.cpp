@@ -133,6 +133,12 @@ CallOrDrop load_network_resource_call(const Args& args) {
     return call;
 }
 
+template <ZoomChange change>
+CallOrDrop zoom_call(const Args& args) {
+    if (!args.empty()) return HostMessageDrop::wrong_arguments;
+    return ZoomCall{change};
+}
+
 struct MethodEntry {
     std::string_view name;
     bool answered;  // the call needs an id to be of any use
@@ -146,6 +152,9 @@ constexpr MethodEntry methods[] = {
     {"copyText", false, copy_text_call},
     {"openInNewTab", false, open_in_new_tab_call},
     {"loadNetworkResource", true, load_network_resource_call},
+    {"zoomIn", false, zoom_call<ZoomChange::in>},
+    {"zoomOut", false, zoom_call<ZoomChange::out>},
+    {"resetZoom", false, zoom_call<ZoomChange::reset>},
 };
 
 // Any text that is an answer for the bridge's largest valid id.

@@ -13,6 +13,8 @@
 #include <string_view>
 #include <variant>
 
+#include "window/page_zoom.h"
+
 // Limits of what one message may carry. The bridge cuts longer contents into
 // pieces of at most 2^20 UTF-16 units, which JSON spells in at most 6 MiB.
 inline constexpr std::size_t host_message_max_bytes = 8u << 20;
@@ -60,7 +62,14 @@ struct LoadNetworkResourceCall {
     std::int32_t stream_id = 0;
 };
 
-using HostCall = std::variant<SaveCall, WriteCall, CloseCall, CopyTextCall, OpenInNewTabCall, LoadNetworkResourceCall>;
+// Zooms the page one of Chromium's steps in or out, or back to none
+// (zoomIn, zoomOut, resetZoom): the same change as the window's zoom keys.
+struct ZoomCall {
+    ZoomChange change = ZoomChange::reset;
+};
+
+using HostCall =
+    std::variant<SaveCall, WriteCall, CloseCall, CopyTextCall, OpenInNewTabCall, LoadNetworkResourceCall, ZoomCall>;
 
 struct HostMessage {
     std::uint64_t id = 0;  // 0: the page wants no answer

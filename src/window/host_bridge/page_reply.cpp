@@ -1,5 +1,7 @@
 #include "window/host_bridge/page_reply.h"
 
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 
 #include "base/utf8.h"
@@ -44,6 +46,17 @@ std::string page_answer_script(std::uint64_t id, std::string_view value_json) {
     script += std::to_string(id);
     script += ",";
     script.append(value_json);
+    script += ");";
+    return script;
+}
+
+std::string page_zoom_script(double factor) {
+    // The shortest text that reads back as the same number, whatever the
+    // process's locale (GTK sets LC_NUMERIC from the user's, where 1.5 may be "1,5").
+    char number[32];
+    const auto written = std::to_chars(number, number + sizeof number, std::isfinite(factor) ? factor : 1.0);
+    std::string script = "globalThis.__tarnixHostBridge?.zoomed(";
+    script.append(number, written.ptr);
     script += ");";
     return script;
 }

@@ -14,6 +14,10 @@ std::string json_quote(std::string_view bytes);
 // Hands `value_json` (a JSON value) to the bridge as the answer to call `id`.
 std::string page_answer_script(std::uint64_t id, std::string_view value_json);
 
+// Tells the bridge the page's zoom factor (1 being none), which the
+// front-end reads synchronously through zoomFactor().
+std::string page_zoom_script(double factor);
+
 // Writes `text` (UTF-8) into the front-end's resource stream `stream_id`.
 std::string page_stream_script(std::int32_t stream_id, std::string_view text);
 

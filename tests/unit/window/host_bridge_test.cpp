@@ -60,6 +60,7 @@ TEST(HostMessage, BadMessagesAreDroppedWithTheirReason) {
          HostMessageDrop::wrong_arguments},
         {"an object for the url", frontend, frontend, message("0", "close", "{\"toString\":1}"),
          HostMessageDrop::wrong_arguments},
+        {"an argument to a zoom", frontend, frontend, message("0", "zoomIn", "1"), HostMessageDrop::wrong_arguments},
         {"save without an id to answer", frontend, frontend, message("0", "save", "\"a.log\",true"),
          HostMessageDrop::wrong_arguments},
         {"base64 that is not", frontend, frontend, message("0", "write", "\"a\",\"abc\",true"),
@@ -185,6 +186,18 @@ TEST(HostMessage, GoodMessagesAreDecoded) {
         EXPECT_EQ(call->url, "file:///tmp/app.js.map");
         EXPECT_EQ(call->headers, "");
         EXPECT_EQ(call->stream_id, 2147483647);
+    }
+    {
+        const struct {
+            const char* method;
+            ZoomChange change;
+        } zooms[] = {{"zoomIn", ZoomChange::in}, {"zoomOut", ZoomChange::out}, {"resetZoom", ZoomChange::reset}};
+        for (const auto& zoom : zooms) {
+            const auto m = taken(message("0", zoom.method, ""));
+            const auto* call = std::get_if<ZoomCall>(&m.call);
+            ASSERT_NE(call, nullptr) << zoom.method;
+            EXPECT_EQ(call->change, zoom.change) << zoom.method;
+        }
     }
     // Space around the object and members in another order are still one message.
     EXPECT_TRUE(std::holds_alternative<CopyTextCall>(
@@ -353,6 +366,23 @@ TEST(PageReply, ChunksEndOnWholeCharacters) {
         {"\x80\x80\x80\x80\x80", 5},  // not UTF-8 at all: cut nowhere, quoting replaces it
     };
     for (const auto& c : cases) EXPECT_EQ(utf8_whole_prefix(c.bytes), c.whole) << c.bytes;
+}
+
+// The factor reaches the page as the same number: the front-end divides and
+// multiplies sizes by it.
+TEST(PageReply, ZoomFactorReadsBackExactly) {
+    const std::string prefix = "globalThis.__tarnixHostBridge?.zoomed(";
+    for (double factor : {1.0, 1.1, 1.25, 1 / 3.0, 2 / 3.0, 0.25, 5.0}) {
+        const std::string script = page_zoom_script(factor);
+        ASSERT_EQ(script.rfind(prefix, 0), 0u) << script;
+        ASSERT_EQ(script.substr(script.size() - 2), ");") << script;
+        const std::string number = script.substr(prefix.size(), script.size() - prefix.size() - 2);
+        EXPECT_EQ(number.find_first_not_of("0123456789.e-"), std::string::npos) << script;
+        auto parsed = read_json(number);
+        ASSERT_EQ(parsed.index(), 0u) << script;
+        EXPECT_EQ(std::get<0>(parsed).number, factor) << script;
+    }
+    EXPECT_EQ(page_zoom_script(1.1), prefix + "1.1);");
 }
 
 TEST(PageReply, NetworkOutcome) {

@@ -101,19 +101,12 @@ gboolean on_delete(GtkWidget*, GdkEvent*, gpointer state) {
     return TRUE;  // handled: the window stays until the process ends
 }
 
-// The zoom keys (and the host's zoomIn, zoomOut and resetZoom); remembered at once.
-void change_page_zoom(ModuleState& state, ZoomChange change) {
-    if (!state.web_view) return;
-    state.remembered.zoom = change_zoom(WEBKIT_WEB_VIEW(state.web_view), change);
-    write_window_settings(state.remembered);
-}
-
 void on_window_key(void* context, WindowKeyAction action) {
     ModuleState& state = *static_cast<ModuleState*>(context);
     switch (action) {
-    case WindowKeyAction::zoom_in: change_page_zoom(state, ZoomChange::in); break;
-    case WindowKeyAction::zoom_out: change_page_zoom(state, ZoomChange::out); break;
-    case WindowKeyAction::reset_zoom: change_page_zoom(state, ZoomChange::reset); break;
+    case WindowKeyAction::zoom_in: zoom_window_page(state, ZoomChange::in); break;
+    case WindowKeyAction::zoom_out: zoom_window_page(state, ZoomChange::out); break;
+    case WindowKeyAction::reset_zoom: zoom_window_page(state, ZoomChange::reset); break;
     case WindowKeyAction::reload:
         if (state.web_view) webkit_web_view_reload(WEBKIT_WEB_VIEW(state.web_view));
         break;
@@ -241,10 +234,10 @@ extern "C" __attribute__((visibility("default"))) int tarnix_gtk_open(const Tarn
     }
     state.web_view = web_view;
     state.remembered = read_window_settings();
-    if (state.remembered.zoom) show_zoom(WEBKIT_WEB_VIEW(web_view), *state.remembered.zoom);
     configure_settings(WEBKIT_WEB_VIEW(web_view));
     add_webkit_compat(WEBKIT_WEB_VIEW(web_view));
     connect_page_bridge(state, WEBKIT_WEB_VIEW(web_view));
+    if (state.remembered.zoom) show_zoom(WEBKIT_WEB_VIEW(web_view), state.zoom, *state.remembered.zoom);
     g_signal_connect(web_view, "create", G_CALLBACK(on_create), nullptr);
     g_signal_connect(web_view, "close", G_CALLBACK(on_page_close), &state);
     keep_navigation_in_origin(WEBKIT_WEB_VIEW(web_view), state.policy, start_address);

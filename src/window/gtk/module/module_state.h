@@ -11,6 +11,7 @@
 #include "window/gtk/module/navigation_policy.h"
 #include "window/gtk/module/network_resource.h"
 #include "window/gtk/module/target_switch.h"
+#include "window/gtk/module/zoom.h"
 #include "window/window_settings.h"
 
 struct ModuleState {
@@ -21,6 +22,7 @@ struct ModuleState {
     CaretBlink caret;
     TargetSwitches switches;
     WindowSettings remembered;       // the window's place and zoom, written back when they change
+    PageZoom zoom;
     SavedFiles saved_files;
     ResourceLoads resource_loads;
 };

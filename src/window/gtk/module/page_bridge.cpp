@@ -5,6 +5,7 @@
 #include "window/gtk/module/file_save.h"
 #include "window/gtk/module/module_state.h"
 #include "window/gtk/module/network_resource.h"
+#include "window/gtk/module/zoom.h"
 #include "window/host_bridge/host_decisions.h"
 #include "window/host_bridge/host_message.h"
 #include "window/host_bridge/page_scripts.h"
@@ -45,6 +46,8 @@ void act(ModuleState& state, WebKitWebView* web_view, const HostMessage& message
         open_in_browser(state.window, link->url);
     } else if (const auto* resource = std::get_if<LoadNetworkResourceCall>(&call)) {
         load_network_resource(web_view, state.resource_loads, message.id, *resource);
+    } else if (const auto* zoom = std::get_if<ZoomCall>(&call)) {
+        zoom_window_page(state, zoom->change);
     }
 }
 
