@@ -4,13 +4,19 @@
 // by itself, false when the address must be loaded instead; it never throws
 // for a front-end it does not know.
 //
-// What it relies on is the front-end's own host interface: the
-// "reattachMainTarget" entry of InspectorFrontendAPI, which drops the root
-// target's connection and connects again through the connection factory. The
-// factory reads the "ws" parameter from the front-end's copy of the query,
-// taken when the page loaded, so that copy is set to the new target first.
-// The old connection is closed here before, so its loss shows no notice; the
-// notice already shown for it, while the inspector was away, is taken down.
+// The front-end makes its root target's connection through a factory that
+// reads the "ws" parameter from its copy of the query, taken when the page
+// loaded, so that copy is set to the new target first. Then, as the front-end
+// itself does:
+// - older front-ends: the "reattachMainTarget" entry of InspectorFrontendAPI
+//   drops the root target's connection and creates the root target again.
+//   The old connection is closed here before, so its loss shows no notice.
+// - current ones have no such entry: their page creates its root target
+//   once, as done here again (js_app's own steps) once the old target has
+//   gone with its connection. Their connection cannot be closed from outside,
+//   so while the old target is still connected the address is loaded.
+// The notice already shown for the old connection, while the inspector was
+// away, is taken down.
 const page = new URL(location.href);
 const next = new URL(address);
 const ws = next.searchParams.get('ws');
@@ -20,34 +26,53 @@ const rest = (url) => {
     return `${url.protocol}//${url.host}${url.pathname}?${query}`;
 };
 if (!ws || rest(page) !== rest(next) || document.readyState !== 'complete') return false;
-const api = globalThis.InspectorFrontendAPI;
-if (typeof api?.reattachMainTarget !== 'function') return false;
+const load = (path) => import(new URL(path, page).href);
 let root, host, sdk, ui;
 try {
     [root, host, sdk, ui] = await Promise.all(['core/root/root.js', 'core/host/host.js', 'core/sdk/sdk.js',
-        'ui/legacy/legacy.js'].map((path) => import(new URL(path, page).href)));
+        'ui/legacy/legacy.js'].map(load));
 } catch {
     return false;
 }
 const query = root.Runtime?.Runtime;
-const events = host.InspectorFrontendHost?.InspectorFrontendHostInstance?.events;
 const targets = sdk.TargetManager?.TargetManager;
-// The listener exists once the first target was created: before that, a load.
-if (typeof query?.setQueryParamForTesting !== 'function' || typeof targets?.instance !== 'function' ||
-    !events?.hasEventListeners?.('reattachMainTarget')) {
-    return false;
+if (typeof query?.setQueryParamForTesting !== 'function' || typeof targets?.instance !== 'function') return false;
+const api = globalThis.InspectorFrontendAPI;
+const events = host.InspectorFrontendHost?.InspectorFrontendHostInstance?.events;
+// Older front-ends: the listener exists once the first target was created.
+const reattach = typeof api?.reattachMainTarget === 'function' && events?.hasEventListeners?.('reattachMainTarget');
+let create = null;
+if (!reattach) {
+    // Current ones: the connection factory is set just before the first target is created.
+    let transport;
+    try {
+        transport = (await load('core/protocol_client/protocol_client.js')).ConnectionTransport?.ConnectionTransport;
+    } catch {
+        return false;
+    }
+    const node = sdk.Target?.Type?.NODE;
+    if (typeof transport?.getFactory !== 'function' || !transport.getFactory() || !node ||
+        typeof targets.instance().createTarget !== 'function' || targets.instance().rootTarget()) {
+        return false;
+    }
+    create = () => targets.instance().createTarget('main', 'Main', node, null).runtimeAgent().invoke_runIfWaitingForDebugger();
+} else {
+    const connection = targets.instance().rootTarget()?.router()?.connection();
+    if (connection) await connection.disconnect();
 }
-const old = targets.instance().rootTarget();
-const connection = old?.router()?.connection();
-if (connection) await connection.disconnect();
-const dialog = ui.Dialog?.Dialog?.instance;
-const notice = dialog && [...dialog.contentElement.children].some(
-    (element) => element.shadowRoot?.querySelector('.reason'));
-if (notice) dialog.hide();
+const dialogs = ui.Dialog?.Dialog;
+const dialog = typeof dialogs?.getInstance === 'function' ? dialogs.getInstance() : dialogs?.instance;
+const shows_reason = (node) => Boolean(node.querySelector('.reason')) ||
+    [...node.querySelectorAll('*')].some((element) => element.shadowRoot && shows_reason(element.shadowRoot));
+if (dialog?.contentElement && shows_reason(dialog.contentElement)) dialog.hide();
 query.setQueryParamForTesting('ws', ws);
 try {
     history.replaceState(history.state, '', next.href);  // a reload then loads this target
 } catch {
 }
-api.reattachMainTarget();
+if (create) {
+    create();
+} else {
+    api.reattachMainTarget();
+}
 return true;
