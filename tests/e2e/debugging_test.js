@@ -62,10 +62,12 @@ session('debugging by keyboard', async (s) => {
     });
 
     // Node ends: the front-end shows its disconnect notice, the program stays
-    // and says nothing; the close request still ends it cleanly. The notice
-    // takes the focus with its "Reconnect DevTools" button first in line: Tab,
-    // Return reloads the front-end, which only that button does, so a second
-    // start address asked for shows the notice was there.
+    // and says nothing; the close request still ends it cleanly. A click on
+    // the notice's "Reconnect DevTools" button reloads the front-end, which
+    // only that button does, so a second start address asked for shows the
+    // notice was there. (The button is the first in line after the older
+    // front-end's notice took the focus, the second after the current one's
+    // close button: it is clicked, as most users would.)
     await s.case('inspector ended', async () => {
         node.child.kill('SIGTERM');
         s.check(await waitFor(10, () => spy.log.closed()), 'the WebSocket did not close when node ended');
@@ -75,9 +77,9 @@ session('debugging by keyboard', async (s) => {
         const starts = () => replyLines().filter((l) => l.startsWith('200 devtools://localhost/js_app.html?')).length;
         const before = starts();
         firstStartReplies = replyLines().length;
-        key('Tab');
-        key('Return');
-        s.check(await waitFor(15, () => starts() > before), 'no disconnect notice: Tab, Return on its Reconnect button did not reload the front-end');
+        const reconnect = "center(all('button, devtools-button').filter(visible).find((e) => /^Reconnect\\b/.test(e.textContent.trim())))";
+        if (!await waitFor(10, () => page.clickOn(win, reconnect))) { s.fail('no disconnect notice with a Reconnect button'); return; }
+        s.check(await waitFor(15, () => starts() > before), 'a click on the notice\'s Reconnect button did not reload the front-end');
         await win.close();
     });
 
