@@ -3,18 +3,10 @@
 void add_webkit_compat(WebKitWebView* web_view) {
     WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(web_view);
     for (std::size_t i = 0; i < webkit_compat_file_count; ++i) {
-        const WebKitCompatFile& file = webkit_compat_files[i];
-        if (file.kind == WebKitCompatKind::script) {
-            WebKitUserScript* script = webkit_user_script_new(file.text, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
-                                                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr,
-                                                              nullptr);
-            webkit_user_content_manager_add_script(content, script);
-            webkit_user_script_unref(script);
-        } else {
-            WebKitUserStyleSheet* sheet = webkit_user_style_sheet_new(
-                file.text, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES, WEBKIT_USER_STYLE_LEVEL_USER, nullptr, nullptr);
-            webkit_user_content_manager_add_style_sheet(content, sheet);
-            webkit_user_style_sheet_unref(sheet);
-        }
+        WebKitUserScript* script =
+            webkit_user_script_new(webkit_compat_files[i].text, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                                   WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+        webkit_user_content_manager_add_script(content, script);
+        webkit_user_script_unref(script);
     }
 }

@@ -8,11 +8,8 @@
 
 #include <webkit2/webkit2.h>
 
-enum class WebKitCompatKind { script, style_sheet };
-
 struct WebKitCompatFile {
     const char* name;  // the file's name in webkit_compat/, for readers of the generated source
-    WebKitCompatKind kind;
     const char* text;
 };
 
@@ -20,6 +17,6 @@ struct WebKitCompatFile {
 extern const WebKitCompatFile webkit_compat_files[];
 extern const std::size_t webkit_compat_file_count;
 
-// Adds every compatibility file to the web view's user content: scripts at
-// document start, style sheets at user level, both in all frames.
+// Adds every compatibility script to the web view's user content, at
+// document start in all frames.
 void add_webkit_compat(WebKitWebView* web_view);

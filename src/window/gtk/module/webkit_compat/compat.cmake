@@ -1,8 +1,8 @@
 # What the GTK host injects into the front-end for WebKit (see
-# webkit_compat.h): every .js and .css file of this folder, embedded at build
+# webkit_compat.h): every .js file of this folder, embedded at build
 # time. Sets WEBKIT_COMPAT_SOURCE, the generated source to compile in.
 file(GLOB webkit_compat_inputs CONFIGURE_DEPENDS
-  ${CMAKE_CURRENT_LIST_DIR}/*.js ${CMAKE_CURRENT_LIST_DIR}/*.css)
+  ${CMAKE_CURRENT_LIST_DIR}/*.js)
 list(SORT webkit_compat_inputs)
 set(WEBKIT_COMPAT_SOURCE ${CMAKE_CURRENT_BINARY_DIR}/webkit_compat_files.cpp)
 add_custom_command(OUTPUT ${WEBKIT_COMPAT_SOURCE}
