@@ -2,22 +2,18 @@
 // of `tarnix_inspector --print-url ADDR` and of `curl -s http://ADDR/json`,
 // interleaved in one run, and the peak resident set size of print mode.
 //   node bench/print_mode.js <program> [runs]
-const { spawn, spawnSync, execFileSync } = require('child_process');
-const net = require('net');
+'use strict';
+const { spawnSync } = require('child_process');
+const { scope, startNode } = require('../tests/support');
 
 const program = process.argv[2];
 const runs = Number(process.argv[3] || 50);
-
-function freePort() {
-  return new Promise((resolve) => {
-    const s = net.createServer().listen(0, '127.0.0.1', () => { const p = s.address().port; s.close(() => resolve(p)); });
-  });
-}
 
 function timeRun(command, args) {
   const start = process.hrtime.bigint();
   const result = spawnSync(command, args, { stdio: ['ignore', 'pipe', 'pipe'] });
   const ms = Number(process.hrtime.bigint() - start) / 1e6;
+  if (result.error) throw new Error(`${command}: ${result.error.message}`);
   if (result.status !== 0) throw new Error(`${command} exited ${result.status}: ${result.stderr}`);
   return ms;
 }
@@ -25,14 +21,9 @@ function timeRun(command, args) {
 const median = (xs) => { const s = [...xs].sort((a, b) => a - b); const m = s.length >> 1; return s.length % 2 ? s[m] : (s[m - 1] + s[m]) / 2; };
 
 (async () => {
-  const port = await freePort();
-  const addr = `127.0.0.1:${port}`;
-  const inspector = spawn(process.execPath, [`--inspect=${addr}`, '-e', 'setInterval(() => {}, 1000)'], { stdio: 'ignore' });
+  const s = scope({ title: 'print mode bench', screenshots: '' });
   try {
-    for (let i = 0; i < 100; i++) {
-      if (spawnSync('curl', ['-sf', `http://${addr}/json`]).status === 0) break;
-      await new Promise((r) => setTimeout(r, 100));
-    }
+    const { addr } = await startNode(s, ['-e', 'setInterval(() => {}, 1000)']);
     for (let i = 0; i < 5; i++) { timeRun(program, ['--print-url', addr]); timeRun('curl', ['-s', `http://${addr}/json`]); }
     const ours = [], curl = [], floor = [];
     for (let i = 0; i < runs; i++) {
@@ -52,6 +43,6 @@ const median = (xs) => { const s = [...xs].sort((a, b) => a - b); const m = s.le
     const rss = /Maximum resident set size \(kbytes\): (\d+)/.exec(timed.stderr);
     console.log(`  peak RSS of print mode: ${rss ? (Number(rss[1]) / 1024).toFixed(2) + ' MiB' : 'unknown (is /usr/bin/time installed?)'}  (target <= 4 MiB)`);
   } finally {
-    inspector.kill();
+    await s.close();
   }
-})();
+})().catch((error) => { console.error(`print mode bench: ${error.message}`); process.exitCode = 1; });
