@@ -16,7 +16,7 @@ int main(int argc, char** argv) {
     try {
         Result<void> outcome = run_startup(command_line_arguments(argc, argv));
         if (!outcome) {
-            write_stderr(render_error_report(outcome.error()));
+            write_error_report(outcome.error());
             status = 1;
         }
     } catch (const InternalFailure&) {

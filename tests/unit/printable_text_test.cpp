@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "base/printable_text.h"
 #include "launcher/error_report.h"
 #include "launcher/info_lines.h"
@@ -29,6 +31,13 @@ TEST(PrintableText, ControlCharactersBecomeVisible) {
         {"non-ASCII and backslashes unchanged", "\xc3\xbc\\u001b\xe2\x80\x94", LineBreaks::escape,
          "\xc3\xbc\\u001b\xe2\x80\x94"},
         {"invalid UTF-8 bytes left as they are", "a\xff\x9b", LineBreaks::escape, "a\xff\x9b"},
+        // A right-to-left override would show "h:1/gpj.exe" as "h:1/exe.jpg".
+        {"bidirectional embeddings and overrides", "h:1/\xe2\x80\xaa\xe2\x80\xab\xe2\x80\xac\xe2\x80\xad\xe2\x80\xae",
+         LineBreaks::escape, "h:1/\\u202a\\u202b\\u202c\\u202d\\u202e"},
+        {"bidirectional isolates", "\xe2\x81\xa6\xe2\x81\xa7\xe2\x81\xa8\xe2\x81\xa9x", LineBreaks::keep,
+         "\\u2066\\u2067\\u2068\\u2069x"},
+        {"marks and neighbours of the bidirectional controls stay", "\xe2\x80\x8f\xe2\x80\xa9\xe2\x80\xaf\xe2\x81\xa5\xe2\x81\xaa",
+         LineBreaks::escape, "\xe2\x80\x8f\xe2\x80\xa9\xe2\x80\xaf\xe2\x81\xa5\xe2\x81\xaa"},
         {"empty", "", LineBreaks::keep, ""},
     };
     for (const EscapeCase& c : cases) {
@@ -41,6 +50,24 @@ TEST(PrintableText, AddressLinesStayOneLineEach) {
     EXPECT_EQ(lines,
               "tarnix_inspector: ws target  = h:1/a\\u000ab\\u001b\n"
               "tarnix_inspector: devtools   = http://devtools.localhost/js_app.html?ws=h:1/a\\u000ab\\u001b\n");
+}
+
+TEST(PrintableText, PiecesMakeTheSameText) {
+    const std::string text = "a\nb\x1b[31m\xc3\xa9\xe2\x80\xae\r\n\r" + std::string(100000, 'x') + "\x07";
+    for (LineBreaks line_breaks : {LineBreaks::escape, LineBreaks::keep}) {
+        std::string joined;
+        std::size_t longest = 0;
+        escape_control_characters(text, line_breaks, [&](std::string_view piece) {
+            joined += piece;
+            longest = std::max(longest, piece.size());
+            // An unchanged run is a view into the text, not a copy of it.
+            if (piece.size() > 6) {
+                EXPECT_TRUE(piece.data() >= text.data() && piece.data() < text.data() + text.size());
+            }
+        });
+        EXPECT_EQ(joined, escape_control_characters(text, line_breaks));
+        EXPECT_GE(longest, 100000u);
+    }
 }
 
 TEST(PrintableText, ReportShowsControlsButKeepsTheBodyLines) {
