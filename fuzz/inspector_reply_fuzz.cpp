@@ -12,9 +12,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string_view bytes(reinterpret_cast<const char*>(data), size);
     std::optional<std::size_t> length = declared_reply_length(bytes);
     if (length && *length < bytes.size()) bytes = bytes.substr(0, *length);
-    Result<std::string> body = body_from_reply(bytes);
+    Result<std::string> body = body_from_reply(std::string(bytes));
     if (body) {
-        Result<std::string> target = select_ws_target(body.value());
+        Result<WsTarget> target = select_ws_target(std::move(body).value());
         if (!target && target.error().links.empty()) __builtin_trap();
     }
     std::string_view address(reinterpret_cast<const char*>(data), size);

@@ -38,12 +38,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::string_view received = reply.substr(0, fed);
         end = scan_reply(scan, received);
         if (end != expected_end(received)) __builtin_trap();
+        // Inputs are far below the limits: never refused for their size.
+        if (!end && !check_reply_size(scan, received.size())) __builtin_trap();
         if (end) break;
     }
     std::string_view whole = end ? reply.substr(0, *end) : reply;
-    Result<std::string> body = body_from_reply(whole);
+    Result<std::string> body = body_from_reply(std::string(whole));
     if (body) {
-        Result<std::string> target = select_ws_target(body.value());
+        Result<WsTarget> target = select_ws_target(std::move(body).value());
         if (!target && target.error().links.empty()) __builtin_trap();
     } else if (body.error().links.size() != 1) {
         __builtin_trap();

@@ -73,17 +73,30 @@ std::optional<std::size_t> scan_reply(ReplyScan& scan, std::string_view received
             return std::nullopt;
         }
         scan.head_complete = true;
+        scan.head_end = received.find(separator) + separator.size();
         scan.declared_end = declared_reply_length(received);
     }
     if (scan.declared_end && received.size() >= *scan.declared_end) return scan.declared_end;
     return std::nullopt;
 }
 
-Result<std::string> body_from_reply(std::string_view reply) {
+Result<void> check_reply_size(const ReplyScan& scan, std::size_t received) {
+    if (!scan.head_complete) {
+        // The separator's first bytes may be the last ones received.
+        if (received > max_reply_head + 3) return error_from_message("malformed HTTP response from inspector");
+        return Ok{};
+    }
+    if (scan.head_end - 4 > max_reply_head) return error_from_message("malformed HTTP response from inspector");
+    // A declared length is not trusted (a peer may close before it): what counts is what arrived.
+    if (received - scan.head_end > max_reply_body) return error_from_message("inspector reply body larger than 16 MiB");
+    return Ok{};
+}
+
+Result<std::string> body_from_reply(std::string reply) {
     if (!is_valid_utf8(reply)) return error_from_message("stream did not contain valid UTF-8");
     std::size_t separator = reply.find("\r\n\r\n");
     if (separator == std::string_view::npos) return error_from_message("malformed HTTP response from inspector");
-    std::string_view head = reply.substr(0, separator);
+    std::string_view head = std::string_view(reply).substr(0, separator);
     std::string_view status_line = head;
     std::size_t line_feed = head.find('\n');
     if (line_feed != std::string_view::npos) {
@@ -93,5 +106,6 @@ Result<std::string> body_from_reply(std::string_view reply) {
     if (status_line.find("200") == std::string_view::npos) {
         return error_from_message("inspector returned non-200: " + std::string(status_line));
     }
-    return std::string(reply.substr(separator + 4));
+    reply.erase(0, separator + 4);
+    return reply;
 }

@@ -78,6 +78,12 @@ struct Reader {
     std::size_t index = 0;  // bytes consumed so far
     int remaining_depth = nesting_budget;
     JsonError error;        // filled when a step returns false
+
+    // What the caller wants; `on_element` is null once it wants no more.
+    std::span<const std::string_view> member_names;
+    const std::function<bool(const JsonElement&)>* on_element = nullptr;
+    std::size_t longest_name = 0;
+    JsonElement element;  // the top-level array's element being read, reused
 };
 
 JsonError error_at(std::string_view text, std::size_t end, const char* description) {
@@ -315,14 +321,11 @@ bool read_hex4(Reader& r, std::uint32_t& out) {
     return true;
 }
 
-bool read_unicode_escape(Reader& r, std::string& out) {
+bool read_unicode_escape(Reader& r) {
     std::uint32_t unit = 0;
     if (!read_hex4(r, unit)) return false;
     if (unit >= 0xDC00 && unit <= 0xDFFF) return fail(r, lone_surrogate);
-    if (unit < 0xD800 || unit > 0xDBFF) {
-        append_utf8(out, unit);
-        return true;
-    }
+    if (unit < 0xD800 || unit > 0xDBFF) return true;
     // A leading surrogate needs "\u" and a trailing surrogate right after it.
     for (const char expected : {'\\', 'u'}) {
         if (r.index == r.text.size()) return fail(r, eof_in_string);
@@ -331,30 +334,30 @@ bool read_unicode_escape(Reader& r, std::string& out) {
     std::uint32_t trailing = 0;
     if (!read_hex4(r, trailing)) return false;
     if (trailing < 0xDC00 || trailing > 0xDFFF) return fail(r, lone_surrogate);
-    append_utf8(out, 0x10000 + (((unit - 0xD800) << 10) | (trailing - 0xDC00)));
     return true;
 }
 
 // The backslash has been consumed.
-bool read_escape(Reader& r, std::string& out) {
+bool read_escape(Reader& r) {
     if (r.index == r.text.size()) return fail(r, eof_in_string);
     switch (r.text[r.index++]) {
-        case '"': out += '"'; return true;
-        case '\\': out += '\\'; return true;
-        case '/': out += '/'; return true;
-        case 'b': out += '\b'; return true;
-        case 'f': out += '\f'; return true;
-        case 'n': out += '\n'; return true;
-        case 'r': out += '\r'; return true;
-        case 't': out += '\t'; return true;
-        case 'u': return read_unicode_escape(r, out);
-        default: return fail(r, invalid_escape);
+        case '"': case '\\': case '/': case 'b': case 'f': case 'n': case 'r': case 't':
+            return true;
+        case 'u':
+            return read_unicode_escape(r);
+        default:
+            return fail(r, invalid_escape);
     }
 }
 
-// The opening quote has been consumed.
-bool read_string(Reader& r, std::string& out) {
+// The opening quote has been consumed. Escapes only ever decode to whole
+// characters, so the raw runs between them are checked one by one, and a bad
+// one is reported once the string is complete, as when the whole decoded
+// string is checked.
+bool read_string(Reader& r, JsonStringText& out) {
+    const std::size_t start = r.index;
     std::size_t run_start = r.index;
+    bool valid = true;
     for (;;) {
         while (r.index < r.text.size()) {
             const auto c = static_cast<unsigned char>(r.text[r.index]);
@@ -363,25 +366,41 @@ bool read_string(Reader& r, std::string& out) {
         }
         if (r.index == r.text.size()) return fail(r, eof_in_string);
         const char c = r.text[r.index];
-        out.append(r.text.substr(run_start, r.index - run_start));
+        if (valid) valid = is_valid_utf8(r.text.substr(run_start, r.index - run_start));
         ++r.index;
         if (c == '"') {
-            // Raw bytes are checked once the string is complete, as a whole.
-            if (!is_valid_utf8(out)) return fail(r, invalid_code_point);
+            if (!valid) return fail(r, invalid_code_point);
+            out.escaped = r.text.substr(start, r.index - 1 - start);
             return true;
         }
         if (c != '\\') return fail(r, control_character);
-        if (!read_escape(r, out)) return false;
+        if (!read_escape(r)) return false;
         run_start = r.index;
     }
 }
 
 // ---- arrays, objects, values -----------------------------------------------
 
-bool read_value(Reader& r, JsonValue& out);
+enum class Role {
+    plain,    // nothing of it is selected
+    top,      // the whole text: an array's elements go to the caller
+    element,  // an element of the top-level array: an object's members are looked at
+};
+
+// `out`, when given, receives the value (read_json's tree); scan_json passes none.
+bool read_value(Reader& r, Role role, JsonValue* out);
+
+// An element of the top-level array, handed to the caller once read.
+bool read_element(Reader& r) {
+    r.element.is_object = skip_whitespace(r) == '{';
+    r.element.members.assign(r.member_names.size(), std::nullopt);
+    if (!read_value(r, Role::element, nullptr)) return false;
+    if (!(*r.on_element)(r.element)) r.on_element = nullptr;
+    return true;
+}
 
 // The '[' has been consumed.
-bool read_array_items(Reader& r, std::vector<JsonValue>& items) {
+bool read_array_items(Reader& r, bool elements_wanted, JsonValue* out) {
     bool first = true;
     for (;;) {
         int c = skip_whitespace(r);
@@ -400,13 +419,35 @@ bool read_array_items(Reader& r, std::vector<JsonValue>& items) {
         } else {
             return fail_peeked(r, expected_list_comma_or_end);
         }
-        items.emplace_back();
-        if (!read_value(r, items.back())) return false;
+        if (elements_wanted && r.on_element) {
+            if (!read_element(r)) return false;
+            continue;
+        }
+        JsonValue* item = out ? &out->array.emplace_back() : nullptr;
+        if (!read_value(r, Role::plain, item)) return false;
     }
 }
 
-// The '{' has been consumed.
-bool read_object_members(Reader& r, std::vector<JsonMember>& members) {
+// Which of the names asked for `name` is, if any.
+std::optional<std::size_t> wanted_member(const Reader& r, JsonStringText name) {
+    // Each decoded byte takes at most six bytes of text ("\u0041"): a longer
+    // name cannot be one of those asked for, and is not decoded.
+    if (name.escaped.size() > 6 * r.longest_name) return std::nullopt;
+    std::string decoded_storage;
+    std::string_view decoded = name.escaped;
+    if (decoded.find('\\') != std::string_view::npos) {
+        decoded_storage = json_string_value(name);
+        decoded = decoded_storage;
+    }
+    for (std::size_t i = 0; i < r.member_names.size(); ++i) {
+        if (r.member_names[i] == decoded) return i;
+    }
+    return std::nullopt;
+}
+
+// The '{' has been consumed. With `selected`, the members asked for are noted
+// in the element being read; of a repeated name the last one counts.
+bool read_object_members(Reader& r, bool selected, JsonValue* out) {
     bool first = true;
     for (;;) {
         int c = skip_whitespace(r);
@@ -427,81 +468,177 @@ bool read_object_members(Reader& r, std::vector<JsonMember>& members) {
         if (c == end_of_text) return fail_peeked(r, eof_in_value);
         if (c != '"') return fail_peeked(r, key_not_string);
         ++r.index;
-        members.emplace_back();
-        JsonMember& member = members.back();
-        if (!read_string(r, member.name)) return false;
+        JsonStringText name;
+        if (!read_string(r, name)) return false;
+        JsonMember* member = nullptr;
+        if (out) {
+            member = &out->object.emplace_back();
+            member->name = json_string_value(name);
+        }
+        const std::optional<std::size_t> wanted = selected ? wanted_member(r, name) : std::nullopt;
 
         c = skip_whitespace(r);
         if (c == end_of_text) return fail_peeked(r, eof_in_object);
         if (c != ':') return fail_peeked(r, expected_colon);
         ++r.index;
-        if (!read_value(r, member.value)) return false;
+        if (!wanted) {
+            if (!read_value(r, Role::plain, member ? &member->value : nullptr)) return false;
+            continue;
+        }
+        std::optional<JsonStringText>& slot = r.element.members[*wanted];
+        slot.reset();
+        if (skip_whitespace(r) == '"') {
+            ++r.index;
+            JsonStringText value;
+            if (!read_string(r, value)) return false;
+            slot = value;
+        } else if (!read_value(r, Role::plain, nullptr)) {
+            return false;
+        }
     }
 }
 
 // Recursion is bounded by the nesting budget, so the stack stays small.
-bool read_nested(Reader& r, JsonValue& out, JsonKind kind) {
+bool read_nested(Reader& r, JsonKind kind, Role role, JsonValue* out) {
     if (--r.remaining_depth == 0) return fail_peeked(r, recursion_limit);
     ++r.index;  // '[' or '{'
-    out.kind = kind;
-    const bool ok = kind == JsonKind::array ? read_array_items(r, out.array)
-                                            : read_object_members(r, out.object);
+    if (out) out->kind = kind;
+    const bool ok = kind == JsonKind::array ? read_array_items(r, role == Role::top, out)
+                                            : read_object_members(r, role == Role::element, out);
     ++r.remaining_depth;
     return ok;
 }
 
-bool read_value(Reader& r, JsonValue& out) {
+bool read_value(Reader& r, Role role, JsonValue* out) {
     const int c = skip_whitespace(r);
+    JsonValue ignored;  // what scan_json reads and does not keep
+    JsonValue& value = out ? *out : ignored;
+    JsonStringText string;
     switch (c) {
         case end_of_text:
             return fail_peeked(r, eof_in_value);
         case 'n':
             ++r.index;
-            out.kind = JsonKind::null;
+            value.kind = JsonKind::null;
             return read_rest_of_literal(r, "ull");
         case 't':
             ++r.index;
-            out.kind = JsonKind::boolean;
-            out.boolean = true;
+            value.kind = JsonKind::boolean;
+            value.boolean = true;
             return read_rest_of_literal(r, "rue");
         case 'f':
             ++r.index;
-            out.kind = JsonKind::boolean;
-            out.boolean = false;
+            value.kind = JsonKind::boolean;
+            value.boolean = false;
             return read_rest_of_literal(r, "alse");
         case '-':
             ++r.index;
-            out.kind = JsonKind::number;
-            return read_number(r, false, out.number);
+            value.kind = JsonKind::number;
+            return read_number(r, false, value.number);
         case '"':
             ++r.index;
-            out.kind = JsonKind::string;
-            return read_string(r, out.string);
+            if (!read_string(r, string)) return false;
+            if (out) {
+                out->kind = JsonKind::string;
+                out->string = json_string_value(string);
+            }
+            return true;
         case '[':
-            return read_nested(r, out, JsonKind::array);
+            return read_nested(r, JsonKind::array, role, out);
         case '{':
-            return read_nested(r, out, JsonKind::object);
+            return read_nested(r, JsonKind::object, role, out);
         default:
             if (is_digit(c)) {
-                out.kind = JsonKind::number;
-                return read_number(r, true, out.number);
+                value.kind = JsonKind::number;
+                return read_number(r, true, value.number);
             }
             return fail_peeked(r, expected_value);
     }
 }
 
+JsonKind kind_starting_with(int c) {
+    switch (c) {
+        case 'n': return JsonKind::null;
+        case 't': case 'f': return JsonKind::boolean;
+        case '"': return JsonKind::string;
+        case '[': return JsonKind::array;
+        case '{': return JsonKind::object;
+        default: return JsonKind::number;
+    }
+}
+
+std::uint32_t hex4_value(std::string_view digits) {
+    std::uint32_t value = 0;
+    for (std::size_t i = 0; i < 4 && i < digits.size(); ++i) {
+        value = (value << 4) | static_cast<std::uint32_t>(hex_digit_value(digits[i]) & 0xF);
+    }
+    return value;
+}
+
 }  // namespace
+
+std::string json_string_value(JsonStringText text) {
+    const std::string_view s = text.escaped;
+    std::string out;
+    out.reserve(s.size());
+    std::size_t at = 0;
+    while (at < s.size()) {
+        const std::size_t backslash = s.find('\\', at);
+        if (backslash == std::string_view::npos || backslash + 1 >= s.size()) {
+            out.append(s.substr(at));
+            break;
+        }
+        out.append(s.substr(at, backslash - at));
+        const char kind = s[backslash + 1];
+        at = backslash + 2;
+        switch (kind) {
+            case 'b': out += '\b'; break;
+            case 'f': out += '\f'; break;
+            case 'n': out += '\n'; break;
+            case 'r': out += '\r'; break;
+            case 't': out += '\t'; break;
+            case 'u': {
+                std::uint32_t unit = hex4_value(s.substr(at));
+                at += 4;
+                // Checked: a leading surrogate has "\u" and its trailing one next.
+                if (unit >= 0xD800 && unit <= 0xDBFF && at + 6 <= s.size()) {
+                    unit = 0x10000 + (((unit - 0xD800) << 10) | (hex4_value(s.substr(at + 2)) - 0xDC00));
+                    at += 6;
+                }
+                append_utf8(out, unit);
+                break;
+            }
+            default: out += kind; break;  // '"', '\\', '/'
+        }
+    }
+    return out;
+}
 
 std::string json_error_text(const JsonError& error) {
     return error.description + " at line " + std::to_string(error.line) + " column " +
            std::to_string(error.column);
 }
 
+std::variant<JsonKind, JsonError> scan_json(std::string_view text, const JsonSelection& selection) {
+    Reader r;
+    r.text = text;
+    r.member_names = selection.member_names;
+    if (selection.on_element) r.on_element = &selection.on_element;
+    for (std::string_view name : selection.member_names) r.longest_name = std::max(r.longest_name, name.size());
+    const JsonKind kind = kind_starting_with(skip_whitespace(r));
+    if (!read_value(r, Role::top, nullptr)) return std::move(r.error);
+    if (skip_whitespace(r) != end_of_text) {
+        fail_peeked(r, trailing_characters);
+        return std::move(r.error);
+    }
+    return kind;
+}
+
 std::variant<JsonValue, JsonError> read_json(std::string_view text) {
     Reader r;
     r.text = text;
     JsonValue value;
-    if (!read_value(r, value)) return std::move(r.error);
+    if (!read_value(r, Role::plain, &value)) return std::move(r.error);
     if (skip_whitespace(r) != end_of_text) {
         fail_peeked(r, trailing_characters);
         return std::move(r.error);

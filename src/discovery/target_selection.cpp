@@ -1,6 +1,7 @@
 #include "discovery/target_selection.h"
 
 #include <algorithm>
+#include <array>
 #include <variant>
 
 #include "discovery/json_reader.h"
@@ -9,57 +10,58 @@
 
 namespace {
 
-bool member_contains(const JsonValue& target, std::string_view name, std::string_view text) {
-    const JsonValue* member = json_member(target, name);
-    const std::string* value = member ? json_string(*member) : nullptr;
-    return value && value->find(text) != std::string::npos;
+// The members a target is chosen by; the WebSocket address first.
+constexpr std::array<std::string_view, 4> target_members = {"webSocketDebuggerUrl", "id", "title", "url"};
+
+bool contains(const std::optional<JsonStringText>& member, std::string_view text) {
+    if (!member) return false;
+    if (member->escaped.find('\\') == std::string_view::npos) return member->escaped.find(text) != std::string_view::npos;
+    return json_string_value(*member).find(text) != std::string::npos;
 }
 
-bool target_matches(const JsonValue& target, std::string_view text) {
-    return member_contains(target, "id", text) || member_contains(target, "title", text) ||
-           member_contains(target, "url", text) || member_contains(target, "webSocketDebuggerUrl", text);
+// The body goes into the message in place: a reply of megabytes is not copied.
+ChainedError quoting_body(std::string_view text, std::string body) {
+    body.insert(0, text);
+    return error_from_message(std::move(body));
 }
 
 }  // namespace
 
-Result<std::string> select_ws_target(std::string_view body, const TargetFilter& filter, bool* no_match) {
+std::string ws_url(const WsTarget& target) { return (target.secure ? "wss://" : "ws://") + target.address; }
+
+Result<WsTarget> select_ws_target(std::string body, const TargetFilter& filter, bool* no_match) {
     if (no_match) *no_match = false;
-    std::variant<JsonValue, JsonError> parsed = read_json(body);
-    if (const JsonError* error = std::get_if<JsonError>(&parsed)) {
+    bool taken = false;
+    std::optional<JsonStringText> url;  // a view into `body`
+    const JsonSelection selection{target_members, [&](const JsonElement& element) {
+        if (filter && std::none_of(element.members.begin(), element.members.end(),
+                                   [&](const auto& member) { return contains(member, *filter); })) {
+            return true;
+        }
+        taken = true;
+        url = element.members[0];
+        return false;
+    }};
+    std::variant<JsonKind, JsonError> read = scan_json(body, selection);
+    if (const JsonError* error = std::get_if<JsonError>(&read)) {
         return wrap_error(error_from_message(json_error_text(*error)), "inspector /json was not valid JSON");
     }
-    const JsonValue& list = std::get<JsonValue>(parsed);
-    const std::vector<JsonValue>* targets = json_array(list);
-    const JsonValue* chosen = nullptr;
-    if (targets && (filter || !targets->empty())) {
-        if (!filter) {
-            chosen = &targets->front();
-        } else {
-            auto match = std::find_if(targets->begin(), targets->end(),
-                                      [&](const JsonValue& target) { return target_matches(target, *filter); });
-            if (match == targets->end()) {
-                if (no_match) *no_match = true;
-                return error_from_message("no target matching \"" + *filter + "\" in inspector /json: " +
-                                          std::string(body));
-            }
-            chosen = &*match;
-        }
+    if (filter && !taken && std::get<JsonKind>(read) == JsonKind::array) {
+        if (no_match) *no_match = true;
+        return quoting_body("no target matching \"" + *filter + "\" in inspector /json: ", std::move(body));
     }
-    const std::string* url = nullptr;
-    if (chosen) {
-        if (const JsonValue* member = json_member(*chosen, "webSocketDebuggerUrl")) url = json_string(*member);
+    if (!url) return quoting_body("no webSocketDebuggerUrl in inspector /json: ", std::move(body));
+    WsTarget target{json_string_value(*url), false};
+    if (target.address.starts_with("ws://")) {
+        target.address.erase(0, 5);
+    } else if (target.address.starts_with("wss://")) {
+        target.address.erase(0, 6);
+        target.secure = true;
     }
-    if (!url) return error_from_message("no webSocketDebuggerUrl in inspector /json: " + std::string(body));
-    std::string_view target = *url;
-    if (target.starts_with("ws://")) {
-        target.remove_prefix(5);
-    } else if (target.starts_with("wss://")) {
-        target.remove_prefix(6);
-    }
-    return std::string(target);
+    return target;
 }
 
-Result<std::string> discover_ws_target(std::string_view address, const TargetFilter& filter) {
+Result<WsTarget> discover_ws_target(std::string_view address, const TargetFilter& filter) {
     std::string context = "failed to read inspector targets from http://" + std::string(address) + "/json";
     const FetchTiming timing;
     const MonotonicTime deadline = monotonic_now() + timing.deadline;
@@ -70,7 +72,7 @@ Result<std::string> discover_ws_target(std::string_view address, const TargetFil
         Result<std::string> body = fetch_target_list(address, remaining);
         if (!body) return wrap_error(std::move(body).error(), std::move(context));
         bool no_match = false;
-        Result<std::string> target = select_ws_target(body.value(), filter, &no_match);
+        Result<WsTarget> target = select_ws_target(std::move(body).value(), filter, &no_match);
         if (target) return target;
         // A target asked for by name may appear later (a worker starting).
         if (!no_match || monotonic_now() >= deadline) return wrap_error(std::move(target).error(), std::move(context));

@@ -12,15 +12,28 @@
 // it (case-sensitive). Engines with several isolates list one target each.
 using TargetFilter = std::optional<std::string>;
 
-// The chosen target's "webSocketDebuggerUrl" with one leading "ws://" or
-// "wss://" removed. Errors carry no outer context. `no_match`, when given, is
-// set to whether the failure is only that no target matched the filter (a
-// list that may still change as the engine starts).
-Result<std::string> select_ws_target(std::string_view body, const TargetFilter& filter = std::nullopt,
-                                     bool* no_match = nullptr);
+// The chosen target's "webSocketDebuggerUrl".
+struct WsTarget {
+    std::string address;  // with one leading "ws://" or "wss://" removed: what is printed
+    bool secure = false;  // "wss://" was removed: the front-end must connect with TLS
+
+    bool operator==(const WsTarget&) const = default;
+};
+
+// The WebSocket address the front-end connects to, scheme included: one text
+// per target, which tells a "wss://" target from a "ws://" one.
+std::string ws_url(const WsTarget& target);
+
+// Reads the body (the whole of it is checked as JSON) and takes the target.
+// Errors carry no outer context; the ones that quote the body take it over
+// instead of copying it. `no_match`, when given, is set to whether the
+// failure is only that no target matched the filter (a list that may still
+// change as the engine starts).
+Result<WsTarget> select_ws_target(std::string body, const TargetFilter& filter = std::nullopt,
+                                  bool* no_match = nullptr);
 
 // Fetches the list (retrying until the deadline) and selects the target; with
 // a filter that nothing matches yet, the list is fetched again until the
 // deadline too. Every failure gets the context
 // "failed to read inspector targets from http://{}/json".
-Result<std::string> discover_ws_target(std::string_view address, const TargetFilter& filter = std::nullopt);
+Result<WsTarget> discover_ws_target(std::string_view address, const TargetFilter& filter = std::nullopt);

@@ -14,12 +14,12 @@ Result<void> run_startup(const std::vector<std::string>& arguments) {
     if (!options) return std::move(options).error();
 
     const LaunchOptions& launch = options.value();
-    Result<std::string> ws_target = discover_ws_target(launch.inspector_address, launch.target_filter);
+    Result<WsTarget> ws_target = discover_ws_target(launch.inspector_address, launch.target_filter);
     if (!ws_target) return std::move(ws_target).error();
 
     const std::optional<std::string> frontend_override = environment_variable(frontend_override_variable);
-    std::string frontend_url = frontend_url_for(ws_target.value(), frontend_override);
-    write_stdout(startup_lines(ws_target.value(), frontend_url));
+    std::string frontend_url = build_frontend_url(ws_target.value(), frontend_override);
+    write_stdout(startup_lines(ws_target.value().address, frontend_url));
 
     if (launch.print_url) return Ok{};
 

@@ -15,20 +15,21 @@
 
 namespace {
 
-// A peer that accepts and says nothing costs one poll this long, no more.
-constexpr std::chrono::milliseconds poll_receive_timeout{1000};
+// A poll, whatever the peer does (silent, trickling, its accept queue full),
+// ends within this time, so a target change behind it is not held up.
+constexpr std::chrono::milliseconds poll_time{1000};
 
 // One attempt, no retries: whatever goes wrong means the inspector is away.
-std::optional<std::string> poll_ws_target(std::string_view address, const TargetFilter& filter) {
-    Result<std::string> body = try_fetch_target_list(address, "/json", poll_receive_timeout);
+std::optional<WsTarget> poll_ws_target(std::string_view address, const TargetFilter& filter) {
+    Result<std::string> body = try_fetch_target_list(address, "/json", poll_time, monotonic_now() + poll_time);
     if (!body) return std::nullopt;
-    Result<std::string> target = select_ws_target(body.value(), filter);
+    Result<WsTarget> target = select_ws_target(std::move(body).value(), filter);
     if (!target) return std::nullopt;
     return std::move(target).value();
 }
 
 [[noreturn]] void follow(const FollowSetup& setup) {
-    FollowState state{setup.shown_ws_target, false};
+    FollowState state{ws_url(setup.shown_ws_target), false};
     MonotonicTime next = monotonic_now();
     for (;;) {
         // Polls start on a fixed beat; one that overran starts the next at once.
@@ -39,9 +40,11 @@ std::optional<std::string> poll_ws_target(std::string_view address, const Target
         } else {
             next = now;
         }
-        if (!follow_poll(state, poll_ws_target(setup.inspector_address, setup.filter))) continue;
-        const std::string frontend_url = frontend_url_for(state.shown, setup.frontend_override);
-        write_stdout(address_lines(state.shown, frontend_url));
+        const std::optional<WsTarget> seen = poll_ws_target(setup.inspector_address, setup.filter);
+        // Followed by its address with the scheme, so a "wss://" target differs from a "ws://" one.
+        if (!follow_poll(state, seen ? std::optional(ws_url(*seen)) : std::nullopt)) continue;
+        const std::string frontend_url = build_frontend_url(*seen, setup.frontend_override);
+        write_stdout(address_lines(seen->address, frontend_url));
         request_navigation(setup.ui, frontend_url);
     }
 }

@@ -13,7 +13,7 @@
 struct FollowSetup {
     std::string inspector_address;                 // exactly as typed
     TargetFilter filter;
-    std::string shown_ws_target;                   // what the window was opened on
+    WsTarget shown_ws_target;                      // what the window was opened on
     std::optional<std::string> frontend_override;  // the override variable, read once at start
     InspectorUi ui;
 };

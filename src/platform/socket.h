@@ -1,5 +1,6 @@
-// Blocking TCP streams and name resolution. Every failure is a ChainedError
-// holding the system's "{} (os error {})" text (or a resolver text).
+// Blocking TCP streams with time-outs, and name resolution. Every failure is
+// a ChainedError holding the system's "{} (os error {})" text (or a resolver
+// text).
 #pragma once
 
 #include <chrono>
@@ -40,10 +41,19 @@ struct TcpStream {
 // every IPv4 and IPv6 address found, others are skipped. `host` must not hold NUL.
 Result<std::vector<SocketAddress>> resolve_host(std::string_view host, std::uint16_t port);
 
-// A socket of the address's family, connected, blocking.
-Result<TcpStream> connect_stream(const SocketAddress& address);
+// A socket of the address's family, connected within `timeout` (a peer that
+// never answers, or whose accept queue is full, gives the system's connect
+// time-out error then), and blocking from then on.
+Result<TcpStream> connect_stream(const SocketAddress& address, std::chrono::milliseconds timeout);
 
+// How long each later receive, or send, may wait before it fails with the
+// system's time-out error. At least 1 ms: the systems read 0 as no limit.
 Result<void> set_receive_timeout(TcpStream& stream, std::chrono::milliseconds timeout);
+Result<void> set_send_timeout(TcpStream& stream, std::chrono::milliseconds timeout);
+
+// The error a receive fails with when it waited too long, for a wait that a
+// caller cuts short itself.
+ChainedError receive_timed_out_error();
 
 Result<void> send_all(TcpStream& stream, std::string_view bytes);
 

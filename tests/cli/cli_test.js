@@ -144,8 +144,9 @@ session('command line end to end', async (s) => {
             cause: '    no webSocketDebuggerUrl in inspector /json: [\n      {"id": "1"}\n    ]\n    \n',
         },
         {
-            name: 'non-ASCII target passes unchanged', reply: 'HTTP/1.1 200 OK\r\n\r\n[{"webSocketDebuggerUrl":"wss://h:1/\\u00fcn\xc3\xaf\xe2\x80\x94"}]', status: 0,
-            out: 'tarnix_inspector: ws target  = h:1/ünï—\ntarnix_inspector: devtools   = http://devtools.localhost/js_app.html?ws=h:1/ünï—&experiments=true&v8only=true\n' +
+            name: 'non-ASCII target printed unchanged, percent-encoded in the front-end\'s address',
+            reply: 'HTTP/1.1 200 OK\r\n\r\n[{"webSocketDebuggerUrl":"wss://h:1/\\u00fcn\xc3\xaf\xe2\x80\x94"}]', status: 0,
+            out: 'tarnix_inspector: ws target  = h:1/ünï—\ntarnix_inspector: devtools   = http://devtools.localhost/js_app.html?wss=h:1/%C3%BCn%C3%AF%E2%80%94&experiments=true&v8only=true\n' +
                 'tarnix_inspector: (frontend is embedded; override with TARNIX_INSPECTOR_FRONTEND)\n',
         },
         // A hostile inspector's control characters are shown, never obeyed:
@@ -154,7 +155,7 @@ session('command line end to end', async (s) => {
             name: 'control characters in the target',
             reply: 'HTTP/1.1 200 OK\r\n\r\n[{"webSocketDebuggerUrl":"ws://h:1/\\u001b]0;TITLE\\u0007\\u001b[31mred\\nx\\u009b2J\\u007f"}]', status: 0,
             out: String.raw`tarnix_inspector: ws target  = h:1/\u001b]0;TITLE\u0007\u001b[31mred\u000ax\u009b2J\u007f` + '\n' +
-                String.raw`tarnix_inspector: devtools   = http://devtools.localhost/js_app.html?ws=h:1/\u001b]0;TITLE\u0007\u001b[31mred\u000ax\u009b2J\u007f&experiments=true&v8only=true` + '\n' +
+                'tarnix_inspector: devtools   = http://devtools.localhost/js_app.html?ws=h:1/%1B]0;TITLE%07%1B[31mred%0Ax%C2%9B2J%7F&experiments=true&v8only=true\n' +
                 'tarnix_inspector: (frontend is embedded; override with TARNIX_INSPECTOR_FRONTEND)\n',
         },
         {

@@ -1,8 +1,10 @@
 // The discovery client against a fake inspector over real loopback TCP.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <regex>
 
+#include "discovery/address_connect.h"
 #include "discovery/target_list_client.h"
 #include "discovery/target_selection.h"
 #include "platform/clock.h"
@@ -16,13 +18,20 @@ using namespace std::chrono_literals;
 #ifdef _WIN32
 constexpr const char* refused_code = "10061";
 constexpr const char* timed_out_code = "10060";
+constexpr const char* connect_timed_out_code = "10060";
 #else
 constexpr const char* refused_code = "111";
 constexpr const char* timed_out_code = "11";
+constexpr const char* connect_timed_out_code = "110";
 #endif
 
 // Short timing so that retries and time-outs do not take seconds.
 const FetchTiming quick{300ms, 20ms, 300ms};
+
+// One attempt as print mode makes its first: 3 s per receive, 8 s in all.
+Result<std::string> one_attempt(std::string_view address) {
+    return try_fetch_target_list(address, "/json", 3000ms, monotonic_now() + 8000ms);
+}
 
 std::string address_of(const FakeInspector& inspector) { return "127.0.0.1:" + std::to_string(inspector.port); }
 
@@ -109,13 +118,14 @@ TEST(TargetListClient, ReplyKinds) {
     EXPECT_EQ(body.value().size(), 300000u);
 }
 
-// Megabytes of head without its end are read to the close and then refused;
-// looking for the end costs each byte once (reply_scan_bench shows the figures).
+// Megabytes of head without its end are refused once more than a head may
+// hold has come; looking for the end costs each byte once (reply_scan_bench
+// shows the figures).
 TEST(TargetListClient, HeadWithoutEndMegabytesLong) {
     std::int64_t sockets_before = open_socket_count();
     FakeInspector inspector =
         start_fake_inspector(FakeBehaviour::reply_and_close, "HTTP/1.0 200 OK\r\n" + std::string(6 << 20, 'x'));
-    Result<std::string> body = try_fetch_target_list(address_of(inspector), "/json");
+    Result<std::string> body = one_attempt(address_of(inspector));
     stop_fake_inspector(inspector);
     EXPECT_EQ(open_socket_count(), sockets_before);
     ASSERT_FALSE(body.ok());
@@ -127,7 +137,7 @@ TEST(TargetListClient, SendsExactRequestWithAddressAsHost) {
         FakeInspector inspector = start_fake_inspector(FakeBehaviour::reply_and_close, "HTTP/1.0 200 OK\r\n\r\n[]");
         // "+port" is no literal socket address, so the resolver path is taken.
         std::string address = via_resolver ? "127.0.0.1:+" + std::to_string(inspector.port) : address_of(inspector);
-        Result<std::string> body = try_fetch_target_list(address, "/json");
+        Result<std::string> body = one_attempt(address);
         std::vector<std::string> requests = fake_inspector_requests(inspector);
         stop_fake_inspector(inspector);
         ASSERT_TRUE(body.ok()) << address << ": " << joined(body.error());
@@ -141,7 +151,7 @@ TEST(TargetListClient, LocalhostTriesEveryResolvedAddress) {
     // The fake listens on IPv4 only; localhost may resolve to ::1 first.
     FakeInspector inspector = start_fake_inspector(FakeBehaviour::reply_and_close, "HTTP/1.0 200 OK\r\n\r\n[1]");
     std::string address = "localhost:" + std::to_string(inspector.port);
-    Result<std::string> body = try_fetch_target_list(address, "/json");
+    Result<std::string> body = one_attempt(address);
     std::vector<std::string> requests = fake_inspector_requests(inspector);
     stop_fake_inspector(inspector);
     ASSERT_TRUE(body.ok()) << joined(body.error());
@@ -168,7 +178,7 @@ TEST(TargetListClient, ConnectFailuresCarryContext) {
     };
     std::int64_t sockets_before = open_socket_count();
     for (const Case& c : cases) {
-        Result<std::string> body = try_fetch_target_list(c.address, "/json");
+        Result<std::string> body = one_attempt(c.address);
         ASSERT_FALSE(body.ok()) << c.address;
         ASSERT_EQ(body.error().links.size(), 2u) << c.address << ": " << joined(body.error());
         EXPECT_EQ(body.error().links[0], "connect to inspector at " + c.address);
@@ -218,7 +228,7 @@ TEST(DiscoverWsTarget, WrapsEveryFailureOnceWithoutRefetch) {
     for (const Case& c : cases) {
         FakeInspector inspector = start_fake_inspector(FakeBehaviour::reply_and_close, c.reply);
         std::string address = address_of(inspector);
-        Result<std::string> target = discover_ws_target(address);
+        Result<WsTarget> target = discover_ws_target(address);
         std::vector<std::string> requests = fake_inspector_requests(inspector);
         stop_fake_inspector(inspector);
         ASSERT_FALSE(target.ok()) << c.name;
@@ -230,10 +240,120 @@ TEST(DiscoverWsTarget, WrapsEveryFailureOnceWithoutRefetch) {
     FakeInspector inspector = start_fake_inspector(
         FakeBehaviour::reply_and_close,
         "HTTP/1.1 200 OK\r\n\r\n[{\"webSocketDebuggerUrl\":\"ws://127.0.0.1:9229/target-1\"}]");
-    Result<std::string> target = discover_ws_target(address_of(inspector));
+    Result<WsTarget> target = discover_ws_target(address_of(inspector));
     stop_fake_inspector(inspector);
     ASSERT_TRUE(target.ok()) << joined(target.error());
-    EXPECT_EQ(target.value(), "127.0.0.1:9229/target-1");
+    EXPECT_EQ(target.value(), (WsTarget{"127.0.0.1:9229/target-1", false}));
+}
+
+// A peer that sends its reply a byte now and then, each well within the
+// receive timeout, holds no attempt past the attempt's end: print mode must
+// report, and a --follow poll end, whatever the peer does.
+TEST(TargetListClient, TricklingPeerCannotHoldAnAttempt) {
+    // 31 bytes, one every 100 ms: complete after about 3 s.
+    const std::string reply = "HTTP/1.0 200 OK\r\n\r\n[\"trickled\"]";
+    struct Case {
+        const char* name;
+        bool whole_fetch;  // fetch_target_list with its retries, or one attempt
+    };
+    for (const Case& c : {Case{"one attempt of 1 s", false}, Case{"a fetch of 300 ms and its retries", true}}) {
+        FakeInspector inspector = start_fake_inspector(FakeBehaviour::trickle, reply);
+        std::int64_t sockets_before = open_socket_count();
+        Result<std::string> body = c.whole_fetch ? fetch_target_list(address_of(inspector), quick)
+                                                 : try_fetch_target_list(address_of(inspector), "/json", 1000ms,
+                                                                         monotonic_now() + 1000ms);
+        EXPECT_EQ(open_socket_count(), sockets_before) << c.name;
+        stop_fake_inspector(inspector);
+        ASSERT_FALSE(body.ok()) << c.name << ": the whole reply was waited for";
+        ASSERT_EQ(body.error().links.size(), 1u) << c.name << ": " << joined(body.error());
+        EXPECT_TRUE(is_os_error(body.error().links[0], timed_out_code)) << c.name << ": " << body.error().links[0];
+    }
+}
+
+SocketAddress loopback(std::uint16_t port) {
+    SocketAddress address;
+    address.ip = {127, 0, 0, 1};
+    address.port = port;
+    return address;
+}
+
+// A silent address (a listener whose accept queue is full: its SYNs are
+// dropped) ends the attempt with the connect time-out within the attempt's
+// time, and does not keep a name's later, live address from being tried.
+TEST(TargetListClient, SilentAddress) {
+    SilentListener silent = start_silent_listener();
+    FakeInspector live = start_fake_inspector(FakeBehaviour::reply_and_close, "HTTP/1.0 200 OK\r\n\r\n[\"live\"]");
+    std::int64_t sockets_before = open_socket_count();
+
+    const std::string silent_text = "127.0.0.1:" + std::to_string(silent.port);
+    Result<std::string> body = try_fetch_target_list(silent_text, "/json", 3000ms, monotonic_now() + 1000ms);
+    ASSERT_FALSE(body.ok());
+    ASSERT_EQ(body.error().links.size(), 2u) << joined(body.error());
+    EXPECT_EQ(body.error().links[0], "connect to inspector at " + silent_text);
+    EXPECT_TRUE(is_os_error(body.error().links[1], connect_timed_out_code)) << body.error().links[1];
+
+    // As a name that resolves to both would give them: the silent one first.
+    const std::vector<SocketAddress> silent_then_live = {loopback(silent.port), loopback(live.port)};
+    {
+        Result<TcpStream> stream = connect_any_address(silent_then_live, monotonic_now() + 8000ms);
+        ASSERT_TRUE(stream.ok()) << joined(stream.error());
+        ASSERT_TRUE(send_all(stream.value(), "GET /json HTTP/1.0\r\n\r\n").ok());
+        std::array<char, 256> received{};
+        std::string reply;
+        for (Result<std::size_t> n = receive_some(stream.value(), received); n.ok() && n.value() > 0;
+             n = receive_some(stream.value(), received)) {
+            reply.append(received.data(), n.value());
+        }
+        EXPECT_EQ(reply, "HTTP/1.0 200 OK\r\n\r\n[\"live\"]");
+    }
+
+    // None answers: the last one's error.
+    const std::vector<SocketAddress> silent_twice = {loopback(silent.port), loopback(silent.port)};
+    Result<TcpStream> none = connect_any_address(silent_twice, monotonic_now() + 600ms);
+    ASSERT_FALSE(none.ok());
+    EXPECT_TRUE(is_os_error(none.error().links.back(), connect_timed_out_code)) << joined(none.error());
+    EXPECT_EQ(connect_any_address({}, monotonic_now() + 600ms).error().links,
+              std::vector<std::string>{"could not resolve to any addresses"});
+
+    stop_fake_inspector(live);
+    stop_silent_listener(silent);
+    EXPECT_EQ(open_socket_count(), sockets_before);
+}
+
+// A body past 16 MiB is refused as soon as it is known to be, without reading
+// the rest or waiting for the peer to close; one at the limit is taken whole.
+TEST(TargetListClient, BodySizeLimit) {
+    constexpr std::size_t mib16 = 16 * 1024 * 1024;
+    struct Case {
+        const char* name;
+        FakeBehaviour behaviour;
+        std::size_t body_size;
+        std::string declared;  // a Content-Length line, or nothing
+        const char* error;     // null: accepted whole
+    };
+    const Case cases[] = {
+        {"at the limit", FakeBehaviour::reply_and_close, mib16, "", nullptr},
+        {"at the limit, declared", FakeBehaviour::reply_and_linger, mib16,
+         "Content-Length: " + std::to_string(mib16) + "\r\n", nullptr},
+        {"past the limit", FakeBehaviour::reply_and_close, mib16 + 1, "", "inspector reply body larger than 16 MiB"},
+        {"past the limit, peer stays silent", FakeBehaviour::reply_and_linger, mib16 + 4096, "",
+         "inspector reply body larger than 16 MiB"},
+        {"past the limit, declared", FakeBehaviour::reply_and_linger, mib16 + 1,
+         "Content-Length: " + std::to_string(mib16 + 1) + "\r\n", "inspector reply body larger than 16 MiB"},
+    };
+    for (const Case& c : cases) {
+        FakeInspector inspector = start_fake_inspector(
+            c.behaviour, "HTTP/1.0 200 OK\r\n" + c.declared + "\r\n" + std::string(c.body_size, '0'));
+        Result<std::string> body = one_attempt(address_of(inspector));
+        stop_fake_inspector(inspector);
+        if (c.error) {
+            ASSERT_FALSE(body.ok()) << c.name;
+            EXPECT_EQ(body.error().links, std::vector<std::string>{c.error}) << c.name;
+        } else {
+            ASSERT_TRUE(body.ok()) << c.name << ": " << joined(body.error());
+            EXPECT_EQ(body.value().size(), c.body_size) << c.name;
+        }
+    }
 }
 
 }  // namespace

@@ -11,6 +11,15 @@
 using NativeSocket = SOCKET;
 constexpr NativeSocket no_socket = INVALID_SOCKET;
 static void close_native(NativeSocket s) { closesocket(s); }
+static void set_non_blocking(NativeSocket s) {
+    u_long yes = 1;
+    ioctlsocket(s, FIONBIO, &yes);
+}
+constexpr int send_flags = 0;
+static void set_send_timeout(NativeSocket s, int seconds) {
+    const DWORD milliseconds = static_cast<DWORD>(seconds) * 1000;
+    setsockopt(s, SOL_SOCKET, SO_SNDTIMEO, reinterpret_cast<const char*>(&milliseconds), sizeof milliseconds);
+}
 static void ensure_sockets() {
     static bool started = [] {
         WSADATA data;
@@ -20,6 +29,7 @@ static void ensure_sockets() {
 }
 #else
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -28,6 +38,13 @@ using NativeSocket = int;
 constexpr NativeSocket no_socket = -1;
 static void close_native(NativeSocket s) { ::close(s); }
 static void ensure_sockets() {}
+static void set_non_blocking(NativeSocket s) { ::fcntl(s, F_SETFL, ::fcntl(s, F_GETFL) | O_NONBLOCK); }
+// A client that stops reading and closes must not end the test by SIGPIPE.
+constexpr int send_flags = MSG_NOSIGNAL;
+static void set_send_timeout(NativeSocket s, int seconds) {
+    timeval timeout{seconds, 0};
+    ::setsockopt(s, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
+}
 #endif
 
 struct FakeInspectorState {
@@ -103,6 +120,9 @@ void serve(FakeInspectorState* state, FakeBehaviour behaviour, std::string reply
         if (!wait_readable(listener)) continue;
         NativeSocket client = ::accept(listener, nullptr, nullptr);
         if (client == no_socket) continue;
+        // A client that stops reading (a reply past its limits) must not
+        // hold the server in a send for ever.
+        set_send_timeout(client, 5);
         // The request is read first: closing on unread data would reset the
         // connection instead of ending the stream.
         std::string request = read_request(client);
@@ -114,7 +134,15 @@ void serve(FakeInspectorState* state, FakeBehaviour behaviour, std::string reply
             close_native(client);
             continue;
         }
-        ::send(client, reply.data(), static_cast<int>(reply.size()), 0);
+        if (behaviour == FakeBehaviour::trickle) {
+            for (std::size_t i = 0; i < reply.size() && !state->stopping; ++i) {
+                if (::send(client, reply.data() + i, 1, send_flags) != 1) break;
+                std::this_thread::sleep_for(std::chrono::milliseconds{100});
+            }
+            close_native(client);
+            continue;
+        }
+        ::send(client, reply.data(), static_cast<int>(reply.size()), send_flags);
         if (behaviour == FakeBehaviour::reply_and_linger) {
             std::lock_guard<std::mutex> lock(state->mutex);
             state->lingering.push_back(client);
@@ -159,4 +187,50 @@ std::uint16_t unused_loopback_port() {
     std::uint16_t port = port_of(s);
     close_native(s);
     return port;
+}
+
+struct SilentListenerState {
+    NativeSocket listener = no_socket;
+    std::vector<NativeSocket> fillers;
+};
+
+namespace {
+
+// Starts a connect to `port` and answers whether it completed within 300 ms.
+bool connects_soon(NativeSocket s, std::uint16_t port) {
+    set_non_blocking(s);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    fd_set set;
+    FD_ZERO(&set);
+    FD_SET(s, &set);
+    timeval timeout{0, 300000};
+    return ::select(static_cast<int>(s + 1), nullptr, &set, nullptr, &timeout) > 0;
+}
+
+}  // namespace
+
+SilentListener start_silent_listener() {
+    auto state = std::make_shared<SilentListenerState>();
+    state->listener = bind_loopback(0);
+    ::listen(state->listener, 1);
+    const std::uint16_t port = port_of(state->listener);
+    // Connections the listener never accepts, until one gets no answer: the
+    // queue is full from then on.
+    for (int i = 0; i < 64; ++i) {
+        NativeSocket filler = ::socket(AF_INET, SOCK_STREAM, 0);
+        state->fillers.push_back(filler);
+        if (!connects_soon(filler, port)) break;
+    }
+    return SilentListener{state, port};
+}
+
+void stop_silent_listener(SilentListener& listener) {
+    if (!listener.state) return;
+    for (NativeSocket s : listener.state->fillers) close_native(s);
+    close_native(listener.state->listener);
+    listener.state.reset();
 }

@@ -13,6 +13,7 @@ enum class FakeBehaviour {
     reply_and_close,    // send `reply`, then close
     close_at_once,      // read the request, close without sending
     reply_and_linger,   // send `reply`, keep the connection open and silent
+    trickle,            // send `reply` one byte every 100 ms, then close
 };
 
 struct FakeInspectorState;
@@ -35,3 +36,14 @@ std::vector<std::string> fake_inspector_requests(const FakeInspector& inspector)
 
 // A loopback port where nothing listens (bound once, then released).
 std::uint16_t unused_loopback_port();
+
+// A loopback port where a listener never accepts and its accept queue is
+// full: a connect there gets no answer at all (the system drops it), as with
+// a host that is down or a firewall that drops.
+struct SilentListenerState;
+struct SilentListener {
+    std::shared_ptr<SilentListenerState> state;
+    std::uint16_t port = 0;
+};
+SilentListener start_silent_listener();
+void stop_silent_listener(SilentListener& listener);

@@ -1,10 +1,12 @@
 // The peers a driver points the program at: a real `node --inspect`, the spy
-// between it and the front-end (tests/e2e/inspector_spy.js), and a fake
-// inspector for the replies a real one never sends (tests/cli/fake_inspector.js).
+// between it and the front-end (tests/e2e/inspector_spy.js), and fake
+// inspectors for the replies a real one never sends (tests/cli/fake_inspector.js,
+// a peer that trickles its reply, one that never answers a connect).
 // Each is a process of the session `s` (session.js), ended with it.
 'use strict';
 const fs = require('fs');
 const http = require('http');
+const net = require('net');
 const path = require('path');
 const { freePort, waitFor, gone } = require('./processes');
 const { spyLog } = require('./spy_log');
@@ -100,6 +102,55 @@ async function fakeInspector(s, reply, padding = 0) {
     return { child, port: Number(port), addr: `127.0.0.1:${port}` };
 }
 
+// A peer that sends `reply` one byte every `everyMs` (900 ms: each within the
+// program's receive timeout, the whole taking as long as the peer likes),
+// then closes. Resolves with { addr, port }.
+async function tricklingPeer(s, reply, everyMs = 900) {
+    const bytes = Buffer.from(reply);
+    const server = net.createServer((socket) => {
+        socket.on('error', () => {});
+        socket.once('data', () => {
+            let at = 0;
+            const timer = setInterval(() => {
+                if (at >= bytes.length || socket.destroyed) { clearInterval(timer); socket.end(); return; }
+                socket.write(bytes.subarray(at, ++at));
+            }, everyMs);
+            socket.on('close', () => clearInterval(timer));
+        });
+    });
+    const connections = new Set();
+    server.on('connection', (c) => { connections.add(c); c.on('close', () => connections.delete(c)); });
+    s.defer(() => new Promise((resolve) => { server.close(resolve); for (const c of connections) c.destroy(); }));
+    await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+    return { addr: `127.0.0.1:${server.address().port}`, port: server.address().port };
+}
+
+// A listener that never answers a connect: its process stops itself once it
+// listens (backlog 1), and connections it never accepts fill its queue, so
+// the system drops every later connect's SYN, as for a host that is down.
+// Resolves with { addr, port }.
+async function silentListener(s) {
+    const child = s.spawn(process.execPath, ['-e', `
+        const server = require('net').createServer();
+        server.listen({ host: '127.0.0.1', port: 0, backlog: 1 }, () => {
+            process.stdout.write(server.address().port + '\\n', () => process.kill(process.pid, 'SIGSTOP'));
+        });`], { stdio: ['ignore', 'pipe', 'ignore'] });
+    const port = Number(await firstLine(child, 10, 'the silent listener'));
+    const fillers = [];
+    s.defer(() => { for (const f of fillers) f.destroy(); });
+    for (let i = 0; i < 64; i++) {
+        const filler = net.connect(port, '127.0.0.1');
+        filler.on('error', () => {});
+        fillers.push(filler);
+        const answered = await new Promise((resolve) => {
+            const timer = setTimeout(() => resolve(false), 300);
+            filler.once('connect', () => { clearTimeout(timer); resolve(true); });
+        });
+        if (!answered) break;
+    }
+    return { addr: `127.0.0.1:${port}`, port };
+}
+
 // The three lines print mode and the window both start with, for a target.
 const embeddedAddress = (wsTarget) => `http://devtools.localhost/js_app.html?ws=${wsTarget}&experiments=true&v8only=true`;
 const addressLines = (wsTarget, devtools = embeddedAddress(wsTarget)) =>
@@ -107,4 +158,6 @@ const addressLines = (wsTarget, devtools = embeddedAddress(wsTarget)) =>
 const consoleLines = (wsTarget) =>
     `${addressLines(wsTarget)}tarnix_inspector: (frontend is embedded; override with TARNIX_INSPECTOR_FRONTEND)\n`;
 
-module.exports = { spyScript, getJson, startNode, startSpy, fakeInspector, embeddedAddress, addressLines, consoleLines };
+module.exports = {
+    spyScript, getJson, startNode, startSpy, fakeInspector, tricklingPeer, silentListener, embeddedAddress, addressLines, consoleLines,
+};

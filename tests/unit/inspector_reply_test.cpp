@@ -149,3 +149,56 @@ TEST(InspectorReply, ScanCutsBytesBeyondTheDeclaredLength) {
 }
 
 }  // namespace
+
+namespace {
+
+// What a reply may hold: a body of 16 MiB, a head of 64 KiB; past either,
+// reading stops with an error, also while the head has not ended yet.
+TEST(InspectorReply, SizeLimits) {
+    constexpr std::size_t mib16 = 16 * 1024 * 1024;
+    const std::string status = "HTTP/1.0 200 OK\r\n";
+    struct Case {
+        const char* name;
+        std::string received;
+        const char* error;  // null: more may be read
+    };
+    const Case cases[] = {
+        {"body at the limit", status + "\r\n" + std::string(mib16, '0'), nullptr},
+        {"body past the limit", status + "\r\n" + std::string(mib16 + 1, '0'), "inspector reply body larger than 16 MiB"},
+        {"a declared length past the limit, little arrived",
+         status + "Content-Length: 999999999\r\n\r\n[]", nullptr},
+        {"a declared length past the limit, and as much arrived",
+         status + "Content-Length: 999999999\r\n\r\n" + std::string(mib16 + 1, '0'),
+         "inspector reply body larger than 16 MiB"},
+        {"head of 64 KiB", status + std::string(65536 - status.size(), 'x') + "\r\n\r\n", nullptr},
+        {"head past 64 KiB", status + std::string(65537 - status.size(), 'x') + "\r\n\r\n",
+         "malformed HTTP response from inspector"},
+        {"unended head that may still end at 64 KiB", status + std::string(65536 - status.size(), 'x') + "\r\n\r",
+         nullptr},
+        {"unended head past 64 KiB", status + std::string(65537 - status.size(), 'x') + "\r\n\r",
+         "malformed HTTP response from inspector"},
+    };
+    for (const Case& c : cases) {
+        ReplyScan scan;
+        EXPECT_EQ(scan_reply(scan, c.received), std::nullopt) << c.name;
+        Result<void> checked = check_reply_size(scan, c.received.size());
+        if (c.error) {
+            ASSERT_FALSE(checked.ok()) << c.name;
+            EXPECT_EQ(checked.error().links, std::vector<std::string>{c.error}) << c.name;
+        } else {
+            EXPECT_TRUE(checked.ok()) << c.name << ": " << checked.error().links[0];
+        }
+    }
+}
+
+// The body is the reply's own buffer: a reply of megabytes is not held twice.
+TEST(InspectorReply, BodyIsTheReplyBuffer) {
+    std::string reply = "HTTP/1.0 200 OK\r\n\r\n" + std::string(1 << 20, '0');
+    const char* buffer = reply.data();
+    Result<std::string> body = body_from_reply(std::move(reply));
+    ASSERT_TRUE(body.ok());
+    EXPECT_EQ(body.value().size(), 1u << 20);
+    EXPECT_EQ(body.value().data(), buffer);
+}
+
+}  // namespace

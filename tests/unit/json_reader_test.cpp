@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -12,10 +13,41 @@ using namespace std::string_literals;
 
 namespace {
 
+// The outcome of both ways to read, which must agree: the tree and the scan
+// that keeps nothing refuse the same texts with the same words and positions.
 std::string outcome(std::string_view text) {
-    const auto result = read_json(text);
-    if (const auto* error = std::get_if<JsonError>(&result)) return json_error_text(*error);
-    return "accepted";
+    const auto tree = read_json(text);
+    const auto scan = scan_json(text);
+    const std::string tree_outcome =
+        std::holds_alternative<JsonError>(tree) ? json_error_text(std::get<JsonError>(tree)) : "accepted";
+    const std::string scan_outcome =
+        std::holds_alternative<JsonError>(scan) ? json_error_text(std::get<JsonError>(scan)) : "accepted";
+    EXPECT_EQ(scan_outcome, tree_outcome) << "scan_json and read_json differ on: " << text;
+    if (std::holds_alternative<JsonValue>(tree) && std::holds_alternative<JsonKind>(scan)) {
+        EXPECT_EQ(std::get<JsonKind>(scan), std::get<JsonValue>(tree).kind) << text;
+    }
+    return tree_outcome;
+}
+
+// What scan_json hands over of a top-level array: per element, whether it is
+// an object and the decoded string members asked for ("-" for none).
+struct Handed {
+    std::vector<bool> objects;
+    std::vector<std::vector<std::string>> members;
+};
+
+Handed handed(std::string_view text, std::vector<std::string_view> names, std::size_t wanted = SIZE_MAX) {
+    Handed out;
+    const JsonSelection selection{names, [&](const JsonElement& element) {
+        out.objects.push_back(element.is_object);
+        std::vector<std::string> values;
+        for (const auto& member : element.members) values.push_back(member ? json_string_value(*member) : "-");
+        out.members.push_back(std::move(values));
+        return out.objects.size() < wanted;
+    }};
+    const auto result = scan_json(text, selection);
+    if (const auto* error = std::get_if<JsonError>(&result)) ADD_FAILURE() << "refused: " << json_error_text(*error);
+    return out;
 }
 
 JsonValue accepted(std::string_view text) {
@@ -238,6 +270,10 @@ TEST(JsonReaderAccepts, StringsDecoded) {
         const std::string* s = json_string(value);
         ASSERT_NE(s, nullptr) << "case: " << c.name;
         EXPECT_EQ(*s, c.decoded) << "case: " << c.name;
+        // The same string as a member the scan hands over.
+        const Handed h = handed("[{\"s\":" + c.text + "}]", {"s"});
+        ASSERT_EQ(h.members.size(), 1u) << "case: " << c.name;
+        EXPECT_EQ(h.members[0][0], c.decoded) << "case: " << c.name;
     }
 }
 
@@ -325,6 +361,51 @@ TEST(JsonReaderAccessors, RefuseOtherKinds) {
     EXPECT_EQ(json_member(number, "a"), nullptr);
     EXPECT_EQ(json_string(list), nullptr);
     EXPECT_EQ(json_string(object), nullptr);
+}
+
+// Three targets as an engine with workers lists them, and the members the program asks for.
+TEST(JsonReaderSelects, MembersOfTopLevelElements) {
+    const std::vector<std::string_view> names = {"webSocketDebuggerUrl", "id"};
+    struct Case {
+        const char* name;
+        std::string text;
+        std::vector<std::vector<std::string>> members;
+    };
+    const std::vector<Case> cases = {
+        {"members in any order, others ignored",
+         R"([{"description":"node.js instance","id":"1","webSocketDebuggerUrl":"ws://127.0.0.1:9229/target-1"},{"id":"2"}])",
+         {{"ws://127.0.0.1:9229/target-1", "1"}, {"-", "2"}}},
+        {"names are case-sensitive", R"([{"websocketdebuggerurl":"ws://h:1/t","ID":"1"}])", {{"-", "-"}}},
+        {"of a repeated name the last one counts", R"([{"id":"a","id":"b"},{"id":"a","id":7},{"id":7,"id":"c"}])",
+         {{"-", "b"}, {"-", "-"}, {"-", "c"}}},
+        {"names compared after unescaping", R"([{"id":"x","id":"y"}])", {{"-", "y"}}},
+        {"a value of another kind is none", R"([{"id":1,"webSocketDebuggerUrl":["ws://h:1/t"]},{"id":null}])",
+         {{"-", "-"}, {"-", "-"}}},
+        {"nested objects are not elements", R"([{"t":{"id":"inner"},"id":"outer"},[{"id":"deeper"}]])",
+         {{"-", "outer"}, {"-", "-"}}},
+        {"elements that are no objects", R"(["id", 1, null, [], {}])", {{"-", "-"}, {"-", "-"}, {"-", "-"}, {"-", "-"}, {"-", "-"}}},
+        {"a long name is not one asked for", "[{\"" + std::string(200, 'i') + "\":\"x\",\"id\":\"1\"}]", {{"-", "1"}}},
+        {"empty array", "[]", {}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(handed(c.text, names).members, c.members) << c.name;
+    }
+    // Not an array: nothing handed over.
+    EXPECT_TRUE(handed(R"({"id":"1","webSocketDebuggerUrl":"ws://h:1/t"})", names).members.empty());
+
+    // Once the caller wants no more, later elements are still checked but not handed over.
+    const Handed first = handed(R"([{"id":"1"},{"id":"2"},{"id":"3"}])", names, 1);
+    EXPECT_EQ(first.members, (std::vector<std::vector<std::string>>{{"-", "1"}}));
+    bool called_after_stop = false;
+    int calls = 0;
+    const JsonSelection stop_at_first{names, [&](const JsonElement&) {
+        called_after_stop = calls++ > 0;
+        return false;
+    }};
+    const auto refused = scan_json(R"([{"id":"1"},{"id":"2"}, x])", stop_at_first);
+    ASSERT_TRUE(std::holds_alternative<JsonError>(refused));
+    EXPECT_EQ(json_error_text(std::get<JsonError>(refused)), "expected value at line 1 column 25");
+    EXPECT_FALSE(called_after_stop);
 }
 
 TEST(JsonReader, ReadsOnlyTheBytesGiven) {

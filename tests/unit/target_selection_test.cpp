@@ -9,26 +9,35 @@ TEST(TargetSelection, Accepted) {
         const char* name;
         const char* body;
         const char* target;
+        bool secure;  // published as "wss://"
     };
     const Case cases[] = {
         {"ws prefix removed, other members ignored",
          R"([{"description":"node.js instance","webSocketDebuggerUrl":"ws://127.0.0.1:9229/target-1","id":"x"}])",
-         "127.0.0.1:9229/target-1"},
-        {"wss prefix removed", R"([{"webSocketDebuggerUrl":"wss://127.0.0.1:9229/target-1"}])", "127.0.0.1:9229/target-1"},
+         "127.0.0.1:9229/target-1", false},
+        {"wss prefix removed", R"([{"webSocketDebuggerUrl":"wss://127.0.0.1:9229/target-1"}])", "127.0.0.1:9229/target-1",
+         true},
         {"case-sensitive prefix", R"([{"webSocketDebuggerUrl":"WS://127.0.0.1:9229/target-1"}])",
-         "WS://127.0.0.1:9229/target-1"},
-        {"not a prefix", R"([{"webSocketDebuggerUrl":"ws:/x"}])", "ws:/x"},
-        {"prefix only", R"([{"webSocketDebuggerUrl":"ws://"}])", ""},
-        {"one prefix at most", R"([{"webSocketDebuggerUrl":"ws://wss://x"}])", "wss://x"},
-        {"escaped slashes decoded first", R"([{"webSocketDebuggerUrl":"ws:\/\/h:1\/t"}])", "h:1/t"},
-        {"unicode escapes", R"([{"webSocketDebuggerUrl":"ws://h:1/\u00e9\ud83d\ude00"}])", "h:1/\xC3\xA9\xF0\x9F\x98\x80"},
-        {"line breaks around and inside", "\r\n [\n {\n \"webSocketDebuggerUrl\" :\t\"ws://h:1/t\"\n }\n ]\n", "h:1/t"},
-        {"later elements ignored", R"([{"webSocketDebuggerUrl":"ws://a"},{"webSocketDebuggerUrl":"ws://b"}, 7])", "a"},
+         "WS://127.0.0.1:9229/target-1", false},
+        {"not a prefix", R"([{"webSocketDebuggerUrl":"ws:/x"}])", "ws:/x", false},
+        {"prefix only", R"([{"webSocketDebuggerUrl":"ws://"}])", "", false},
+        {"one prefix at most", R"([{"webSocketDebuggerUrl":"ws://wss://x"}])", "wss://x", false},
+        {"wss, one prefix at most", R"([{"webSocketDebuggerUrl":"wss://ws://x"}])", "ws://x", true},
+        {"escaped slashes decoded first", R"([{"webSocketDebuggerUrl":"ws:\/\/h:1\/t"}])", "h:1/t", false},
+        {"unicode escapes", R"([{"webSocketDebuggerUrl":"ws://h:1/\u00e9\ud83d\ude00"}])", "h:1/\xC3\xA9\xF0\x9F\x98\x80",
+         false},
+        {"line breaks around and inside", "\r\n [\n {\n \"webSocketDebuggerUrl\" :\t\"ws://h:1/t\"\n }\n ]\n", "h:1/t",
+         false},
+        {"later elements ignored", R"([{"webSocketDebuggerUrl":"ws://a"},{"webSocketDebuggerUrl":"ws://b"}, 7])", "a",
+         false},
+        {"of a repeated member the last one", R"([{"webSocketDebuggerUrl":"ws://a","webSocketDebuggerUrl":"ws://b"}])",
+         "b", false},
     };
     for (const Case& c : cases) {
-        Result<std::string> target = select_ws_target(c.body);
+        Result<WsTarget> target = select_ws_target(c.body);
         ASSERT_TRUE(target.ok()) << c.name << ": " << target.error().links[0];
-        EXPECT_EQ(target.value(), c.target) << c.name;
+        EXPECT_EQ(target.value().address, c.target) << c.name;
+        EXPECT_EQ(target.value().secure, c.secure) << c.name;
     }
 }
 
@@ -47,7 +56,7 @@ TEST(TargetSelection, NoUsableTargetQuotesBody) {
         "[\n  {\"id\": \"1\"}\n]\n",
     };
     for (const char* body : bodies) {
-        Result<std::string> target = select_ws_target(body);
+        Result<WsTarget> target = select_ws_target(body);
         ASSERT_FALSE(target.ok()) << body;
         EXPECT_EQ(target.error().links, std::vector<std::string>{std::string("no webSocketDebuggerUrl in inspector /json: ") + body});
     }
@@ -64,14 +73,14 @@ TEST(TargetSelection, InvalidJsonWrapsReaderError) {
         {"[{\"webSocketDebuggerUrl\":\"ws://h:1/t\",}]", "trailing comma at line 1 column 39"},
     };
     for (const Case& c : cases) {
-        Result<std::string> target = select_ws_target(c.body);
+        Result<WsTarget> target = select_ws_target(c.body);
         ASSERT_FALSE(target.ok()) << c.body;
         EXPECT_EQ(target.error().links,
                   (std::vector<std::string>{"inspector /json was not valid JSON", c.reader_error}))
             << c.body;
     }
     std::string deep = std::string(128, '[') + std::string(128, ']');
-    Result<std::string> refused = select_ws_target(deep);
+    Result<WsTarget> refused = select_ws_target(deep);
     ASSERT_FALSE(refused.ok());
     EXPECT_TRUE(refused.error().links[1].starts_with("recursion limit exceeded at line 1 column "))
         << refused.error().links[1];
@@ -107,9 +116,9 @@ TEST(TargetSelection, FilterTakesFirstTargetContainingText) {
     };
     for (const Case& c : cases) {
         bool no_match = true;
-        Result<std::string> target = select_ws_target(c.body, std::string(c.filter), &no_match);
+        Result<WsTarget> target = select_ws_target(c.body, std::string(c.filter), &no_match);
         ASSERT_TRUE(target.ok()) << c.name << ": " << target.error().links[0];
-        EXPECT_EQ(target.value(), c.target) << c.name;
+        EXPECT_EQ(target.value().address, c.target) << c.name;
         EXPECT_FALSE(no_match) << c.name;
     }
 }
@@ -130,7 +139,7 @@ TEST(TargetSelection, FilterWithoutMatch) {
     };
     for (const Case& c : cases) {
         bool no_match = !c.no_match;
-        Result<std::string> target = select_ws_target(c.body, std::string(c.filter), &no_match);
+        Result<WsTarget> target = select_ws_target(c.body, std::string(c.filter), &no_match);
         ASSERT_FALSE(target.ok()) << c.filter;
         EXPECT_EQ(target.error().links, std::vector<std::string>{c.error + std::string(c.body)}) << c.filter;
         EXPECT_EQ(no_match, c.no_match) << c.filter;

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <regex>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -84,7 +85,7 @@ protected:
 };
 
 TEST_F(Win32Socket, ConnectToClosedPortIsRefused) {
-    Result<TcpStream> stream = connect_stream(loopback_v4(closed_port()));
+    Result<TcpStream> stream = connect_stream(loopback_v4(closed_port()), 3000ms);
     ASSERT_FALSE(stream.ok());
     EXPECT_TRUE(is_os_error(stream.error(), 10061)) << links_of(stream.error());
 }
@@ -98,16 +99,48 @@ TEST_F(Win32Socket, ConnectToClosedIpv6PortIsRefused) {
     address.is_ipv6 = true;
     address.ip[15] = 1;  // ::1
     address.port = closed_port();
-    Result<TcpStream> stream = connect_stream(address);
+    Result<TcpStream> stream = connect_stream(address, 3000ms);
     ASSERT_FALSE(stream.ok());
     // Refused, or no IPv6 loopback at all; either way the socket is closed (TearDown).
     EXPECT_TRUE(std::regex_match(stream.error().links.at(0), std::regex(R"(^.+ \(os error 100(61|49|51)\)$)")))
         << links_of(stream.error());
 }
 
+// A listener that never accepts, its queue full: the connect gets no answer
+// at all, and gives up when its own time is over.
+TEST_F(Win32Socket, ConnectWithoutAnswerTimesOut) {
+    listener = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(listener, 1), 0);
+    int length = sizeof address;
+    ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    std::vector<SOCKET> fillers;
+    for (int i = 0; i < 64; ++i) {
+        SOCKET filler = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+        fillers.push_back(filler);
+        u_long yes = 1;
+        ioctlsocket(filler, FIONBIO, &yes);
+        connect(filler, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        fd_set writable;
+        FD_ZERO(&writable);
+        FD_SET(filler, &writable);
+        timeval wait{0, 300000};
+        if (select(0, nullptr, &writable, nullptr, &wait) == 0) break;
+    }
+    Result<TcpStream> stream = connect_stream(loopback_v4(ntohs(address.sin_port)), 500ms);
+    for (SOCKET filler : fillers) closesocket(filler);
+    ASSERT_FALSE(stream.ok());
+    EXPECT_TRUE(is_os_error(stream.error(), 10060)) << links_of(stream.error());
+    // What a caller reports for a receive it cuts short reads as a receive that timed out.
+    EXPECT_TRUE(is_os_error(receive_timed_out_error(), 10060)) << links_of(receive_timed_out_error());
+}
+
 TEST_F(Win32Socket, SilentPeerTimesOut) {
     const std::uint16_t port = listen_on_loopback();
-    Result<TcpStream> stream = connect_stream(loopback_v4(port));
+    Result<TcpStream> stream = connect_stream(loopback_v4(port), 3000ms);
     ASSERT_TRUE(stream.ok()) << links_of(stream.error());
     EXPECT_EQ(open_socket_count(), sockets_before + 1);
     accept_peer();
@@ -121,7 +154,7 @@ TEST_F(Win32Socket, SilentPeerTimesOut) {
 
 TEST_F(Win32Socket, RequestAndReplyUntilEndOfStream) {
     const std::uint16_t port = listen_on_loopback();
-    Result<TcpStream> stream = connect_stream(loopback_v4(port));
+    Result<TcpStream> stream = connect_stream(loopback_v4(port), 3000ms);
     ASSERT_TRUE(stream.ok()) << links_of(stream.error());
     accept_peer();
 
@@ -156,7 +189,7 @@ TEST_F(Win32Socket, RequestAndReplyUntilEndOfStream) {
 
 TEST_F(Win32Socket, ReceiveAfterLocalShutdownIsEndOfStream) {
     const std::uint16_t port = listen_on_loopback();
-    Result<TcpStream> stream = connect_stream(loopback_v4(port));
+    Result<TcpStream> stream = connect_stream(loopback_v4(port), 3000ms);
     ASSERT_TRUE(stream.ok()) << links_of(stream.error());
     accept_peer();
     ASSERT_EQ(shutdown(static_cast<SOCKET>(stream.value().handle), SD_RECEIVE), 0);
@@ -170,8 +203,8 @@ TEST_F(Win32Socket, ReceiveAfterLocalShutdownIsEndOfStream) {
 TEST_F(Win32Socket, MovingAStreamClosesOnlyOnce) {
     const std::uint16_t port = listen_on_loopback();
     {
-        Result<TcpStream> first = connect_stream(loopback_v4(port));
-        Result<TcpStream> second = connect_stream(loopback_v4(port));
+        Result<TcpStream> first = connect_stream(loopback_v4(port), 3000ms);
+        Result<TcpStream> second = connect_stream(loopback_v4(port), 3000ms);
         ASSERT_TRUE(first.ok() && second.ok());
         EXPECT_EQ(open_socket_count(), sockets_before + 2);
 

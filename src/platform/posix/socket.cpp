@@ -1,14 +1,18 @@
 #include "platform/socket.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "platform/clock.h"
 #include "platform/os_error.h"
 
 namespace {
@@ -83,26 +87,68 @@ Result<std::vector<SocketAddress>> resolve_host(std::string_view host, std::uint
     return addresses;
 }
 
-Result<TcpStream> connect_stream(const SocketAddress& address) {
-    int fd = ::socket(address.is_ipv6 ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+namespace {
+
+// Waits for a connect begun on a non-blocking socket: 0 once it is done, its
+// error code otherwise (ETIMEDOUT when `timeout` passed first).
+int finish_connect(int fd, std::chrono::milliseconds timeout) {
+    const MonotonicTime ends = monotonic_now() + timeout;
+    for (;;) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(ends - monotonic_now());
+        pollfd watched{fd, POLLOUT, 0};
+        const int ready = ::poll(&watched, 1, static_cast<int>(std::max<std::int64_t>(0, left.count())));
+        if (ready < 0 && errno != EINTR) return errno;
+        if (ready > 0) break;
+        if (ready == 0 && left.count() <= 0) return ETIMEDOUT;
+    }
+    int error = 0;
+    socklen_t length = sizeof error;
+    if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0) return errno;
+    return error;
+}
+
+Result<void> set_timeout(TcpStream& stream, int option, std::chrono::milliseconds timeout) {
+    const std::int64_t milliseconds = std::max<std::int64_t>(1, timeout.count());
+    timeval tv{};
+    tv.tv_sec = static_cast<time_t>(milliseconds / 1000);
+    tv.tv_usec = static_cast<suseconds_t>((milliseconds % 1000) * 1000);
+    if (::setsockopt(static_cast<int>(stream.handle), SOL_SOCKET, option, &tv, sizeof tv) != 0) {
+        return last_os_error();
+    }
+    return Ok{};
+}
+
+}  // namespace
+
+Result<TcpStream> connect_stream(const SocketAddress& address, std::chrono::milliseconds timeout) {
+    int fd = ::socket(address.is_ipv6 ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0) return last_os_error();
     open_sockets.fetch_add(1, std::memory_order_relaxed);
     TcpStream stream(fd);
     sockaddr_storage storage;
     socklen_t length = to_sockaddr(address, storage);
-    if (::connect(fd, reinterpret_cast<const sockaddr*>(&storage), length) != 0) return last_os_error();
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&storage), length) != 0) {
+        // Interrupted, the connect goes on by itself, as one in progress.
+        if (errno != EINPROGRESS && errno != EINTR) return last_os_error();
+        if (const int error = finish_connect(fd, timeout); error != 0) {
+            return error_from_platform("", os_error_text(error));
+        }
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) return last_os_error();
     return stream;
 }
 
 Result<void> set_receive_timeout(TcpStream& stream, std::chrono::milliseconds timeout) {
-    timeval tv{};
-    tv.tv_sec = static_cast<time_t>(timeout.count() / 1000);
-    tv.tv_usec = static_cast<suseconds_t>((timeout.count() % 1000) * 1000);
-    if (::setsockopt(static_cast<int>(stream.handle), SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv) != 0) {
-        return last_os_error();
-    }
-    return Ok{};
+    return set_timeout(stream, SO_RCVTIMEO, timeout);
 }
+
+Result<void> set_send_timeout(TcpStream& stream, std::chrono::milliseconds timeout) {
+    return set_timeout(stream, SO_SNDTIMEO, timeout);
+}
+
+// What recv reports when SO_RCVTIMEO runs out.
+ChainedError receive_timed_out_error() { return error_from_platform("", os_error_text(EAGAIN)); }
 
 Result<void> send_all(TcpStream& stream, std::string_view bytes) {
     while (!bytes.empty()) {

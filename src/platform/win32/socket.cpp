@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <climits>
 #include <cstring>
 #include <mutex>
@@ -141,32 +142,82 @@ Result<std::vector<SocketAddress>> resolve_host(std::string_view host, std::uint
     return addresses;
 }
 
-Result<TcpStream> connect_stream(const SocketAddress& address) {
+namespace {
+
+// Waits for a connect begun on a non-blocking socket: 0 once it is done, its
+// error code otherwise (WSAETIMEDOUT when `timeout` passed first).
+int finish_connect(SOCKET handle, std::chrono::milliseconds timeout) {
+    const auto ends = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        const auto left = std::max<std::int64_t>(
+            0, std::chrono::ceil<std::chrono::milliseconds>(ends - std::chrono::steady_clock::now()).count());
+        fd_set writable, failed;
+        FD_ZERO(&writable);
+        FD_ZERO(&failed);
+        FD_SET(handle, &writable);
+        FD_SET(handle, &failed);
+        timeval wait{static_cast<long>(left / 1000), static_cast<long>((left % 1000) * 1000)};
+        const int ready = select(0, nullptr, &writable, &failed, &wait);
+        if (ready == SOCKET_ERROR) return WSAGetLastError();
+        if (ready > 0) {
+            // A failed connect is reported in the exception set, its code in SO_ERROR.
+            if (!FD_ISSET(handle, &failed)) return 0;
+            int error = 0;
+            int length = sizeof error;
+            if (getsockopt(handle, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&error), &length) == SOCKET_ERROR) {
+                return WSAGetLastError();
+            }
+            return error != 0 ? error : WSAECONNREFUSED;
+        }
+        if (left == 0) return WSAETIMEDOUT;
+    }
+}
+
+Result<void> set_timeout(TcpStream& stream, int option, std::chrono::milliseconds timeout) {
+    // Winsock reads 0 as "wait for ever"; the shortest real wait is 1 ms.
+    const DWORD milliseconds = static_cast<DWORD>(std::clamp<std::chrono::milliseconds::rep>(
+        timeout.count(), 1, static_cast<std::chrono::milliseconds::rep>(MAXDWORD - 1)));
+    if (setsockopt(socket_of(stream), SOL_SOCKET, option, reinterpret_cast<const char*>(&milliseconds),
+                   sizeof milliseconds) == SOCKET_ERROR) {
+        return last_error();
+    }
+    return Ok{};
+}
+
+}  // namespace
+
+Result<TcpStream> connect_stream(const SocketAddress& address, std::chrono::milliseconds timeout) {
     start_winsock();
     const SOCKET handle = open_socket(address.is_ipv6 ? AF_INET6 : AF_INET);
     if (handle == INVALID_SOCKET) return last_error();
     open_sockets.fetch_add(1, std::memory_order_relaxed);
     TcpStream stream(static_cast<std::intptr_t>(handle));
 
+    u_long non_blocking = 1;
+    if (ioctlsocket(handle, FIONBIO, &non_blocking) == SOCKET_ERROR) return last_error();
     const NativeAddress native = native_address(address);
     if (connect(handle, reinterpret_cast<const sockaddr*>(&native.storage), native.length) == SOCKET_ERROR) {
         // Taken before the stream's destructor closes the socket, which may
         // overwrite the thread's last error.
-        return last_error();
+        const int code = WSAGetLastError();
+        if (code != WSAEWOULDBLOCK) return socket_error(code);
+        if (const int error = finish_connect(handle, timeout); error != 0) return socket_error(error);
     }
+    non_blocking = 0;
+    if (ioctlsocket(handle, FIONBIO, &non_blocking) == SOCKET_ERROR) return last_error();
     return stream;
 }
 
 Result<void> set_receive_timeout(TcpStream& stream, std::chrono::milliseconds timeout) {
-    // Winsock reads 0 as "wait for ever"; the shortest real wait is 1 ms.
-    const DWORD milliseconds = static_cast<DWORD>(std::clamp<std::chrono::milliseconds::rep>(
-        timeout.count(), 1, static_cast<std::chrono::milliseconds::rep>(MAXDWORD - 1)));
-    if (setsockopt(socket_of(stream), SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&milliseconds),
-                   sizeof milliseconds) == SOCKET_ERROR) {
-        return last_error();
-    }
-    return Ok{};
+    return set_timeout(stream, SO_RCVTIMEO, timeout);
 }
+
+Result<void> set_send_timeout(TcpStream& stream, std::chrono::milliseconds timeout) {
+    return set_timeout(stream, SO_SNDTIMEO, timeout);
+}
+
+// What recv reports when SO_RCVTIMEO runs out.
+ChainedError receive_timed_out_error() { return socket_error(WSAETIMEDOUT); }
 
 Result<void> send_all(TcpStream& stream, std::string_view bytes) {
     while (!bytes.empty()) {
