@@ -4,7 +4,8 @@
 // Save dialog. Printed: the file's size, the time from Return in the dialog
 // to the whole file on disk, and the PSS of the window's own process (where
 // the pieces pass on their way to disk) and of its web process, before the
-// save and at their peak during it, sampled every 200 ms.
+// save, at their peak during it (sampled every 200 ms) and 15 s after the
+// file was whole, which tells what the save left from what it passed through.
 //   node bench/host_save.js <program> [objects]     (needs DISPLAY, xdotool; see bench/host_save)
 'use strict';
 const fs = require('fs');
@@ -63,6 +64,9 @@ async function main() {
             if (size > 0 && still >= 25) break;
         }
         const seconds = (performance.now() - start) / 1000 - 5;
+        // Once written: what stays (the page's garbage collected, or not).
+        await sleep(10000);
+        const settled = own();
         const tail = Buffer.alloc(2);
         const fd = fs.openSync(file, 'r');
         fs.readSync(fd, tail, 0, 2, size - 2);
@@ -70,7 +74,8 @@ async function main() {
         console.log(`file: ${mb(size / 1048576)} MB, ends ${JSON.stringify(tail.toString())}, written in ${seconds.toFixed(1)} s`);
         for (const name of Object.keys(peak).sort()) {
             const b = before[name] || 0;
-            console.log(`${name.padEnd(16)} PSS before ${mb(b)} MB, peak during the save ${mb(peak[name])} MB (+${mb(peak[name] - b)} MB)`);
+            console.log(`${name.padEnd(16)} PSS before ${mb(b)} MB, peak during the save ${mb(peak[name])} MB (+${mb(peak[name] - b)} MB), ` +
+                `15 s after it ${mb(settled[name] || 0)} MB`);
         }
         await win.close();
     } finally {
