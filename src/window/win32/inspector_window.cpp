@@ -5,6 +5,7 @@
 #include "window/start_address.h"
 #include "window/win32/followed_navigation.h"
 #include "window/win32/webview2_host.h"
+#include "window/win32/window_settings_file.h"
 #include "window/win32/window_shell.h"
 
 struct InspectorUiState {
@@ -15,6 +16,8 @@ struct InspectorUiState {
 Result<InspectorUi> open_inspector_window(const std::string& frontend_url) {
     auto state = std::make_shared<InspectorUiState>();
     prepare_event_loop();
+    state->shell.settings_path = window_settings_path();
+    state->shell.remembered = read_window_settings(state->shell.settings_path);
 
     Result<void> window = open_window_shell(state->shell, inspector_window_title);
     if (!window) return std::move(window).error();

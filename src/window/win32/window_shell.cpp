@@ -13,6 +13,8 @@
 #include "window/win32/drop_target.h"
 #include "window/win32/followed_navigation.h"
 #include "window/win32/held_failure.h"
+#include "window/win32/window_place.h"
+#include "window/win32/window_settings_file.h"
 
 namespace {
 
@@ -70,6 +72,11 @@ LRESULT CALLBACK inspector_window_procedure(HWND window, UINT message, WPARAM wp
         DestroyWindow(window);
         return 0;
     }
+    // The place the user leaves the window in is the one it opens at next time.
+    if (message == WM_CLOSE && !shell->settings_path.empty()) {
+        if (std::optional<WindowPlace> place = window_place_of(window)) shell->remembered.place = place;
+        write_window_settings(shell->settings_path, shell->remembered);
+    }
     run_holding_failure([&] {
         handle_web_view_fit_message(shell->fit, message, wparam);
         serve_navigation_request(shell->fit, message, lparam);
@@ -116,17 +123,28 @@ Result<void> open_window_shell(WindowShell& shell, std::string_view title_utf8) 
 
     RECT outer{0, 0, client_width, client_height};
     if (!AdjustWindowRectEx(&outer, window_style, FALSE, window_ex_style)) return window_os_error(GetLastError());
+    int x = CW_USEDEFAULT;
+    int y = CW_USEDEFAULT;
+    int width = outer.right - outer.left;
+    int height = outer.bottom - outer.top;
+    const std::optional<WindowPlace>& remembered = shell.remembered.place;
+    const bool restored = remembered && place_fits_a_screen(*remembered, screen_work_areas());
+    if (restored) {
+        x = remembered->x;
+        y = remembered->y;
+        width = remembered->width;
+        height = remembered->height;
+    }
 
     const std::wstring title = utf16_from_utf8_lossy(title_utf8);
-    HWND window = CreateWindowExW(window_ex_style, window_class_name, title.c_str(), window_style, CW_USEDEFAULT,
-                                  CW_USEDEFAULT, outer.right - outer.left, outer.bottom - outer.top, nullptr,
-                                  nullptr, instance, &shell);
+    HWND window = CreateWindowExW(window_ex_style, window_class_name, title.c_str(), window_style, x, y, width, height,
+                                  nullptr, nullptr, instance, &shell);
     if (window == nullptr) return window_os_error(GetLastError());
     shell.window = window;
     shell.fit.window = window;
 
     apply_frame_colour_mode(window);
-    ShowWindow(window, SW_SHOW);
+    ShowWindow(window, restored && remembered->maximised ? SW_SHOWMAXIMIZED : SW_SHOW);
     bring_to_foreground(window);
     SetFocus(window);
 

@@ -6,11 +6,13 @@
 #include <windows.h>
 
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "base/result.h"
 #include "window/loop_event.h"
+#include "window/window_settings.h"
 #include "window/win32/web_view_fit.h"
 
 struct WindowShell {
@@ -20,6 +22,8 @@ struct WindowShell {
     std::vector<LoopEventKind> buffered;     // events of the window while it was being set up
     WebViewFit fit;                          // installed once the web view exists
     bool end_by_termination = false;         // another thread of ours runs: end without DLL detach and atexit
+    std::wstring settings_path;              // where the window's place is remembered; empty: nowhere
+    WindowSettings remembered;               // as read before the window opened; the place updated at the close
 };
 
 inline constexpr std::string_view create_window_context = "failed to create inspector window";
@@ -29,8 +33,10 @@ inline constexpr std::string_view create_window_context = "failed to create insp
 void prepare_event_loop();
 
 // Creates, shows and focuses the top-level window (client area 800 x 600,
-// `title`), registers it as a drop target and requests a first redraw. `shell`
-// must stay at its address for the window's life. Errors read
+// `title`; or the shell's remembered place, maximised or not, when it fits a
+// screen's work area now), registers it as a drop target and requests a first
+// redraw. `shell` must stay at its address for the window's life. The close
+// request writes the window's place into the shell's settings file first. Errors read
 // "failed to create inspector window" / "os error at {file}:{line}: {text}".
 Result<void> open_window_shell(WindowShell& shell, std::string_view title_utf8);
 
