@@ -92,9 +92,18 @@ session(`stand-in runtime${microsoft ? ", with Microsoft's loader" : ''}`, async
     const lines = consoleLines(node.wsTarget);
     const logFile = path.join(scratch, 'log');
 
+    // Where the program remembers its window's place: under the user's local
+    // application data in the prefix. Each run starts without it, as a new
+    // user does, unless it is to open where the run before left it.
+    const localAppData = (await wine.run(['cmd', '/c', 'echo', '%LOCALAPPDATA%'])).out.trim();
+    s.check(/^C:\\/i.test(localAppData), `%LOCALAPPDATA% is ${localAppData}`);
+    const windowSettings = path.join(unixOf(localAppData.replace(/^c:/, 'C:')), 'tarnix_inspector', 'window.conf');
+    const forgetPlace = () => fs.rmSync(windowSettings, { force: true });
+
     // The program with the stand-in's script (and `env`) in `cwd`: { status, out, err, log }.
-    async function runProgram(script, exePath, cwd, env) {
+    async function runProgram(script, exePath, cwd, env, keepPlace = false) {
         fs.rmSync(logFile, { force: true });
+        if (!keepPlace) forgetPlace();
         const r = await wine.run([exePath, node.addr], {
             cwd,
             timeout: 60000,
@@ -117,8 +126,8 @@ session(`stand-in runtime${microsoft ? ", with Microsoft's loader" : ''}`, async
     // agree. Known differences, each with its reason: none so far. (The
     // record leaves out what the program cannot see: Microsoft's loader hands
     // the runtime a completion handler of its own that passes the result on.)
-    async function compareWithOwnLoader(theirs, script, cwd, env) {
-        const ours = await runProgram(script, path.join(own, exe), cwd, env);
+    async function compareWithOwnLoader(theirs, script, cwd, env, keepPlace) {
+        const ours = await runProgram(script, path.join(own, exe), cwd, env, keepPlace);
         if (ours.status !== theirs.status || ours.err !== theirs.err) {
             s.fail(`our own loader step: exit status ${ours.status}, stderr ${ours.err}; Microsoft's loader: ${theirs.status}, ${theirs.err}`);
         }
@@ -131,9 +140,9 @@ session(`stand-in runtime${microsoft ? ", with Microsoft's loader" : ''}`, async
 
     // The program in its folder: the run's { status, out, err, log }.
     let r = null;
-    async function runScenario(script, { cwd = scratch, env = {} } = {}) {
-        r = await runProgram(script, path.join(app, exe), cwd, env);
-        if (microsoft) await compareWithOwnLoader(r, script, cwd, env);
+    async function runScenario(script, { cwd = scratch, env = {}, keepPlace = false } = {}) {
+        r = await runProgram(script, path.join(app, exe), cwd, env, keepPlace);
+        if (microsoft) await compareWithOwnLoader(r, script, cwd, env, keepPlace);
         return r;
     }
 
@@ -229,6 +238,20 @@ session(`stand-in runtime${microsoft ? ", with Microsoft's loader" : ''}`, async
         expectOrder('restore the window', bounds, 'move the window', 'controller.NotifyParentWindowPositionChanged', 'focus the window', 'controller.MoveFocus 0');
         expectOrder('raise WindowCloseRequested', 'check ok: the page closing itself destroys the host window', 'check ok: the top-level window stays',
             'close request sent from another thread');
+    });
+
+    // The next start opens the window where the whole road left it: its
+    // client area as resized there, the web view fitted to it from the start.
+    await s.case('the place left', async () => {
+        const client = logLines().map((l) => /^window client ([0-9]*x[0-9]*), host client /.exec(l)).find(Boolean)?.[1] || '';
+        s.check(fs.existsSync(windowSettings), `the close request wrote no ${windowSettings}`);
+        await runScenario('close=posted,no_page', { keepPlace: true });
+        expectStatus(0); expectOut(); expectErr('');
+        expectNoFailedCheck();
+        s.check(logLines().some((l) => new RegExp(`^host window: child of "tarnix — script inspector", ${client}, named -?[0-9]+$`).test(l)),
+            () => `the host window is not ${client}: ${logLines().filter((l) => l.startsWith('host window')).join('\n')}`);
+        expectOrder('controller completion 0x00000000', `controller.put_Bounds 0 0 ${client.replace('x', ' ')}`);
+        expectNoLine('controller.put_Bounds 0 0 800 600');
     });
 
     // An overriding address of the scheme is navigated in its http form and served the same way.
@@ -418,6 +441,7 @@ session(`stand-in runtime${microsoft ? ", with Microsoft's loader" : ''}`, async
     // The program with --follow in the background: { exited, out(), err() }.
     const startFollowing = (addr) => {
         for (const f of [logFile, closeFile]) fs.rmSync(f, { force: true });
+        forgetPlace();
         const outFile = path.join(scratch, 'follow.out');
         const errFile = path.join(scratch, 'follow.err');
         const child = s.spawn(wine.loader, [path.join(app, exe), '--follow', addr], {
