@@ -29,7 +29,7 @@ std::optional<WsTarget> poll_ws_target(std::string_view address, const TargetFil
 }
 
 [[noreturn]] void follow(const FollowSetup& setup) {
-    FollowState state{ws_url(setup.shown_ws_target), false};
+    FollowState state = start_following(ws_url(setup.shown_ws_target));
     MonotonicTime next = monotonic_now();
     for (;;) {
         // Polls start on a fixed beat; one that overran starts the next at once.
@@ -42,7 +42,7 @@ std::optional<WsTarget> poll_ws_target(std::string_view address, const TargetFil
         }
         const std::optional<WsTarget> seen = poll_ws_target(setup.inspector_address, setup.filter);
         // Followed by its address with the scheme, so a "wss://" target differs from a "ws://" one.
-        if (!follow_poll(state, seen ? std::optional(ws_url(*seen)) : std::nullopt)) continue;
+        if (!follow_poll(state, seen ? std::optional(ws_url(*seen)) : std::nullopt, monotonic_now())) continue;
         const std::string frontend_url = build_frontend_url(*seen, setup.frontend_override);
         write_stdout(address_lines(seen->address, frontend_url));
         request_navigation(setup.ui, frontend_url);
