@@ -6,6 +6,7 @@
 #include "launcher/launch_options.h"
 #include "launcher/target_follower.h"
 #include "base/environment.h"
+#include "base/background_stdout.h"
 #include "base/console.h"
 #include "window/inspector_window.h"
 
@@ -19,14 +20,21 @@ Result<void> run_startup(const std::vector<std::string>& arguments) {
 
     const std::optional<std::string> frontend_override = environment_variable(frontend_override_variable);
     std::string frontend_url = build_frontend_url(ws_target.value(), frontend_override);
-    write_stdout(startup_lines(ws_target.value().address, frontend_url));
-
-    if (launch.print_url) return Ok{};
+    std::string lines = startup_lines(ws_target.value().address, frontend_url);
+    if (launch.print_url) {
+        write_stdout(lines);  // the outcome of print mode: written before the process ends
+        return Ok{};
+    }
+    // Information beside the window: a standard output nobody reads must not keep it from opening.
+    write_stdout_in_background(std::move(lines));
 
     Result<InspectorUi> ui = open_inspector_window(frontend_url);
-    if (!ui) return std::move(ui).error();
+    if (!ui) {
+        finish_background_stdout(background_stdout_end_wait);
+        return std::move(ui).error();
+    }
+    expect_thread_beside_loop(ui.value());  // the writer of the lines
     if (launch.follow) {
-        expect_thread_beside_loop(ui.value());
         start_target_follower(FollowSetup{launch.inspector_address, launch.target_filter, ws_target.value(),
                                           frontend_override, ui.value()});
     }

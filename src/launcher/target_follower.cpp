@@ -4,7 +4,7 @@
 #include <exception>
 #include <thread>
 
-#include "base/console.h"
+#include "base/background_stdout.h"
 #include "base/internal_failure.h"
 #include "base/thread.h"
 #include "discovery/frontend_url.h"
@@ -44,7 +44,8 @@ std::optional<WsTarget> poll_ws_target(std::string_view address, const TargetFil
         // Followed by its address with the scheme, so a "wss://" target differs from a "ws://" one.
         if (!follow_poll(state, seen ? std::optional(ws_url(*seen)) : std::nullopt, monotonic_now())) continue;
         const std::string frontend_url = build_frontend_url(*seen, setup.frontend_override);
-        write_stdout(address_lines(seen->address, frontend_url));
+        // Information only: a standard output nobody reads must not stop the polls.
+        write_stdout_in_background(address_lines(seen->address, frontend_url));
         request_navigation(setup.ui, frontend_url);
     }
 }

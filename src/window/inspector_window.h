@@ -22,10 +22,11 @@ Result<InspectorUi> open_inspector_window(const std::string& frontend_url);
 // it. Does nothing once the window is gone.
 void request_navigation(const InspectorUi& ui, const std::string& frontend_url);
 
-// On the main thread, before a thread of the program's own starts that runs
-// beside the loop until the process ends (the --follow watcher): the end of
-// the process then skips the process-exit routines, since that thread may be
-// stopped holding a lock they wait for (with Wine, a wait that ends in a kill).
+// On the main thread, before the loop runs, when threads of the program's own
+// run beside the loop until the process ends (the writer of the information
+// lines, the --follow watcher): the end of the process then skips the
+// process-exit routines, since such a thread may be stopped holding a lock
+// they wait for (with Wine, a wait that ends in a kill).
 void expect_thread_beside_loop(const InspectorUi& ui);
 
 // Runs the event loop until the window is closed, then ends the process with

@@ -7,6 +7,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "base/background_stdout.h"
 #include "base/internal_failure.h"
 #include "window/gtk/host_module_abi.h"
 #include "window/gtk/inspector_ui_state.h"
@@ -96,6 +97,7 @@ void run_inspector_event_loop(InspectorUi ui) {
     deliver_host_event(state, LoopEventKind::loop_ended);
     // Nothing is torn down: GTK and WebKit's own exit handlers would only slow
     // the end down, and the web processes leave when our connection closes.
+    finish_background_stdout(background_stdout_end_wait);
     std::fflush(stdout);
     ::_exit(state.loop.mode.exit_status);
 }

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "base/background_stdout.h"
 #include "base/internal_failure.h"
 #include "platform/os_error.h"
 #include "platform/win32/wide_text.h"
@@ -212,6 +213,7 @@ void run_window_loop(WindowShell& shell) {
         }
     }
     deliver_loop_event(shell.loop, LoopEvent{LoopEventKind::loop_ended});
+    finish_background_stdout(background_stdout_end_wait);
     std::fflush(stdout);
     // ExitProcess stops the other threads wherever they are, then runs every
     // DLL's detach and the C runtime's exit routines, which wait for ever on a
