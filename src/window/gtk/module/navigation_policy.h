@@ -1,8 +1,5 @@
-// The window shows the front-end it was opened on, and nothing else: the page
-// may go to another address of the same origin as the start address (the
-// embedded front-end's, or an override's), or reload; any other navigation is
-// refused without a word, so a page cannot take the window, under the
-// inspector's title, somewhere else. New windows are refused elsewhere
+// The GTK window asks the window's navigation rule (window/navigation_rule.h)
+// about each navigation of its web view; new windows are refused elsewhere
 // (the web view's "create" signal).
 #pragma once
 
@@ -10,16 +7,9 @@
 
 #include <webkit2/webkit2.h>
 
-struct NavigationOrigin {
-    std::string scheme;  // lower case
-    std::string host;    // lower case; empty for an address with no host (data:, about:), which has no origin to share
-    int port = -1;       // the scheme's default filled in where GLib knows it
-};
-
 // What the rule compares against: the address the window was sent to last.
 struct NavigationPolicy {
     std::string start_address;
-    NavigationOrigin start;
 };
 
 // Keeps `web_view` within the origin of `start_address` from its first load
