@@ -7,8 +7,9 @@
 //                 treePss, treeCpu, ...)
 //   inspector.js  startNode (a real `node --inspect`), startSpy (the spy
 //                 between the front-end and it), fakeInspector, tricklingPeer,
-//                 silentListener, getJson, the program's address lines
-//                 (consoleLines, addressLines)
+//                 silentListener, flappingInspector (a /json that changes its
+//                 target at every request), getJson, the program's address
+//                 lines (consoleLines, addressLines)
 //   spy_log.js    the spy's log as data: spyLog(file).sent(method), .hit(line), ...;
 //                 logReader, followRequests, spyTime (the benchmarks' timing)
 //   window.js     openWindow (a fresh profile, the window awaited; close()

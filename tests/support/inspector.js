@@ -151,6 +151,62 @@ async function silentListener(s) {
     return { addr: `127.0.0.1:${port}`, port };
 }
 
+// A peer a real node never is: its /json flaps between the targets of two
+// real nodes, the other one at every request, until `settle(i)` keeps it on
+// target i (0 or 1); `flap()` starts it again. Each target's WebSocket is
+// passed on to its node, so the front-end attaches for real. `served` lists
+// the /json replies ({ id, at }), `upgrades` the front-end's WebSocket
+// openings ({ id, at }; at on this process's performance clock), `targets`
+// the two ids. Ended with the session.
+async function flappingInspector(s) {
+    const nodes = [];
+    for (let i = 0; i < 2; i++) nodes.push(await startNode(s, ['-e', 'setInterval(() => {}, 1000)']));
+    const targets = nodes.map((n) => n.id);
+    const lists = await Promise.all(nodes.map((n) => getJson(n.addr)));
+    const served = [];
+    const upgrades = [];
+    const sockets = new Set();
+    let settled = null;
+    const server = http.createServer((request, response) => {
+        const index = settled ?? served.length % 2;
+        const target = lists[index][0];
+        served.push({ id: target.id, at: performance.now() });
+        const here = `127.0.0.1:${server.address().port}`;
+        const body = JSON.stringify([{ ...target, webSocketDebuggerUrl: `ws://${here}/${target.id}`, devtoolsFrontendUrl: undefined }]);
+        response.writeHead(200, { 'Content-Type': 'application/json; charset=UTF-8', 'Content-Length': Buffer.byteLength(body), Connection: 'close' });
+        response.end(body);
+    });
+    server.on('upgrade', (request, frontEnd, head) => {
+        const id = request.url.slice(1);
+        const node = nodes.find((n) => n.id === id);
+        upgrades.push({ id, at: performance.now() });
+        frontEnd.on('error', () => {});
+        if (!node) { frontEnd.destroy(); return; }
+        const upstream = net.connect(node.port, '127.0.0.1', () => {
+            let lines = `${request.method} ${request.url} HTTP/1.1\r\n`;
+            for (let i = 0; i < request.rawHeaders.length; i += 2) lines += `${request.rawHeaders[i]}: ${request.rawHeaders[i + 1]}\r\n`;
+            upstream.write(lines + '\r\n');
+            if (head.length) upstream.write(head);
+            frontEnd.pipe(upstream).pipe(frontEnd);
+        });
+        upstream.on('error', () => {});
+        for (const socket of [frontEnd, upstream]) {
+            sockets.add(socket);
+            socket.on('close', () => { sockets.delete(socket); frontEnd.destroy(); upstream.destroy(); });
+        }
+    });
+    await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+    s.defer(() => { server.close(); for (const socket of sockets) socket.destroy(); });
+    return {
+        addr: `127.0.0.1:${server.address().port}`,
+        targets,
+        served,
+        upgrades,
+        settle(i) { settled = i; },
+        flap() { settled = null; },
+    };
+}
+
 // The three lines print mode and the window both start with, for a target.
 const embeddedAddress = (wsTarget) => `http://devtools.localhost/js_app.html?ws=${wsTarget}&experiments=true&v8only=true`;
 const addressLines = (wsTarget, devtools = embeddedAddress(wsTarget)) =>
@@ -159,5 +215,6 @@ const consoleLines = (wsTarget) =>
     `${addressLines(wsTarget)}tarnix_inspector: (frontend is embedded; override with TARNIX_INSPECTOR_FRONTEND)\n`;
 
 module.exports = {
-    spyScript, getJson, startNode, startSpy, fakeInspector, tricklingPeer, silentListener, embeddedAddress, addressLines, consoleLines,
+    spyScript, getJson, startNode, startSpy, fakeInspector, tricklingPeer, silentListener, flappingInspector, embeddedAddress,
+    addressLines, consoleLines,
 };

@@ -63,12 +63,14 @@ function confined(pid) {
 let windows = 0;
 
 // Starts `program [args...] addr` with stdin from /dev/null and its output in
-// files, on the session's profile (or `profile`, a folder), with `env` added
-// (a variable set to undefined is removed); waits up to 20 s for its window.
+// files (standard output to `stdout` instead where given, a file descriptor:
+// out() then reads nothing), on the session's profile (or `profile`, a
+// folder), with `env` added (a variable set to undefined is removed); waits
+// up to 20 s for its window.
 // A window that does not show is a failure of the current case. Returns the
 // window record: { child, pid, id (the X window, '' when none showed),
 // out(), err(), attached(node, count), close(expectedErr), same() }.
-async function openWindow(s, { tools = buildTools(), program = tools.program, args = [], addr, env = {}, profile } = {}) {
+async function openWindow(s, { tools = buildTools(), program = tools.program, args = [], addr, env = {}, profile, stdout } = {}) {
     const n = ++windows;
     const outFile = path.join(s.work, `window-${n}.out`);
     const errFile = path.join(s.work, `window-${n}.err`);
@@ -78,12 +80,13 @@ async function openWindow(s, { tools = buildTools(), program = tools.program, ar
     }
     const fullEnv = { ...s.env, ...profileEnv(profile), ...env };
     for (const [name, value] of Object.entries(fullEnv)) if (value === undefined) delete fullEnv[name];
-    const child = s.spawn(program, [...args, addr], { stdio: ['ignore', fs.openSync(outFile, 'w'), fs.openSync(errFile, 'w')], env: fullEnv });
+    const out = stdout ?? fs.openSync(outFile, 'w');
+    const child = s.spawn(program, [...args, addr], { stdio: ['ignore', out, fs.openSync(errFile, 'w')], env: fullEnv });
     const win = {
         child,
         pid: child.pid,
         id: '',
-        out: () => fs.readFileSync(outFile, 'utf8'),
+        out: () => (stdout === undefined ? fs.readFileSync(outFile, 'utf8') : ''),
         err: () => fs.readFileSync(errFile, 'utf8'),
         gone: () => gone(child.pid) || child.status !== undefined,
         // Waits until node has seen `count` attachments in all; fails at once
