@@ -229,8 +229,9 @@ session('the window\'s keys and what it remembers', async (s) => {
 
     await s.case('Keys the front-end binds itself stay its own: F5 resumes and Ctrl+W closes the tab in the VS Code key set', async () => {
         if (!win || !win.id) { s.fail('no window'); return; }
-        // The setting the Shortcuts tab writes when its preset is Visual Studio Code.
-        await pausedPage.ask("localStorage.setItem('activeKeybindSet', JSON.stringify('vsCode'))");
+        // The setting the Shortcuts tab writes when its preset is Visual Studio
+        // Code: activeKeybindSet in the older front-end, active-keybind-set in the current one.
+        await pausedPage.ask("['activeKeybindSet', 'active-keybind-set'].forEach((name) => localStorage.setItem(name, JSON.stringify('vsCode')))");
         const attached = paused.attachedCount();
         key('F5');  // the window's reload: the key set is read again at load
         if (!await waitFor(30, () => paused.attachedCount() > attached)) { s.fail('F5 did not load the front-end again'); return; }
