@@ -72,7 +72,7 @@ session('host bridge', async (s) => {
 
     const click = (expression, button) => page.clickOn(win, expression, button);
     const panel = async (name) => {
-        if (!await waitFor(60, () => click(`where('.tabbed-pane-header-tab', '${name}')`))) return s.fail(`no ${name} tab to click`);
+        if (!await waitFor(60, () => click(`where('.tabbed-pane-header-tab-title', '${name}')`))) return s.fail(`no ${name} tab to click`);
         return true;
     };
     // A context menu item, chosen by its place from the end (Up presses), as
@@ -83,7 +83,9 @@ session('host bridge', async (s) => {
             return s.fail('no context menu');
         }
         const items = JSON.parse(await page.ask("texts('.soft-context-menu-item')"));
-        const index = items.findIndex((text) => text === item || text.startsWith(`${item}Ctrl`));
+        // The current front-end ends its items' names with an ellipsis character, the older one with three dots.
+        const same = (text) => text.replace(/\.\.\.|…/g, '…');
+        const index = items.findIndex((text) => same(text) === same(item) || same(text).startsWith(`${same(item)}Ctrl`));
         if (index < 0) { key('Escape'); return s.fail(`no "${item}" in the context menu: ${items.join(', ')}`); }
         for (let i = 0; i < items.length - index; i++) key('Up');
         key('Return');
@@ -259,8 +261,9 @@ session('host bridge', async (s) => {
         s.check(await waitFor(15, () => fs.existsSync(browserLog)), 'the stand-in browser was not started');
         if (fs.existsSync(browserLog)) {
             const opened = fs.readFileSync(browserLog, 'utf8').trim();
-            // The address the front-end's Workspace pane links to.
-            s.expect(opened, 'https://goo.gle/devtools-workspace', 'the address the stand-in browser was given');
+            // The address the front-end's Workspace pane links to: the older front-end's, the current one's.
+            const linked = ['https://goo.gle/devtools-workspace', 'https://developer.chrome.com/docs/devtools/workspaces/?utm_source=devtools'];
+            s.check(linked.includes(opened), `the stand-in browser was given ${opened}, not one of ${linked.join(', ')}`);
         }
     });
 
