@@ -51,6 +51,8 @@ SLOTS(ICoreWebView2ControllerVtbl, 26);
 
 SLOT(ICoreWebView2Vtbl, get_Settings, 3);
 SLOT(ICoreWebView2Vtbl, Navigate, 5);
+SLOT(ICoreWebView2Vtbl, add_NavigationStarting, 7);
+SLOT(ICoreWebView2Vtbl, add_FrameNavigationStarting, 17);
 SLOT(ICoreWebView2Vtbl, add_NewWindowRequested, 44);
 SLOT(ICoreWebView2Vtbl, add_WebResourceRequested, 55);
 SLOT(ICoreWebView2Vtbl, AddWebResourceRequestedFilter, 57);
@@ -104,6 +106,9 @@ SLOT(ICoreWebView2DownloadStartingEventArgsVtbl, get_ResultFilePath, 6);
 SLOT(ICoreWebView2DownloadStartingEventArgsVtbl, put_ResultFilePath, 7);
 SLOT(ICoreWebView2DownloadStartingEventArgsVtbl, put_Handled, 9);
 SLOTS(ICoreWebView2DownloadStartingEventArgsVtbl, 11);
+SLOT(ICoreWebView2NavigationStartingEventArgsVtbl, get_Uri, 3);
+SLOT(ICoreWebView2NavigationStartingEventArgsVtbl, put_Cancel, 8);
+SLOTS(ICoreWebView2NavigationStartingEventArgsVtbl, 10);
 SLOTS(ICoreWebView2WebResourceResponseVtbl, 10);
 
 SLOT(ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandlerVtbl, Invoke, 3);
@@ -118,6 +123,8 @@ SLOT(ICoreWebView2WindowCloseRequestedEventHandlerVtbl, Invoke, 3);
 SLOTS(ICoreWebView2WindowCloseRequestedEventHandlerVtbl, 4);
 SLOT(ICoreWebView2DownloadStartingEventHandlerVtbl, Invoke, 3);
 SLOTS(ICoreWebView2DownloadStartingEventHandlerVtbl, 4);
+SLOT(ICoreWebView2NavigationStartingEventHandlerVtbl, Invoke, 3);
+SLOTS(ICoreWebView2NavigationStartingEventHandlerVtbl, 4);
 
 // The runtime passes these by value and by pointer in its own layout.
 static_assert(sizeof(EventRegistrationToken) == 8);
@@ -162,6 +169,8 @@ TEST(WebView2Abi, InterfaceIdentifiersAreTheRuntimes) {
          "{34ACB11C-FC37-4418-9132-F9C21D1EAFB9}"},
         {"ICoreWebView2DownloadStartingEventArgs", iid_download_starting_event_args,
          "{E99BBE21-43E9-4544-A732-282764EAFA60}"},
+        {"ICoreWebView2NavigationStartingEventArgs", iid_navigation_starting_event_args,
+         "{5B495469-E119-438A-9B18-7604F25F2E49}"},
         {"ICoreWebView2WebResourceResponse", iid_web_resource_response, "{AAFCC94F-FA27-48FD-97DF-830EF75AAEC9}"},
         {"ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler", iid_environment_completed_handler,
          "{4E8A3389-C9D8-4BD2-B6B5-124FEE6CC14D}"},
@@ -175,6 +184,8 @@ TEST(WebView2Abi, InterfaceIdentifiersAreTheRuntimes) {
          "{5C19E9E0-092F-486B-AFFA-CA8231913039}"},
         {"ICoreWebView2DownloadStartingEventHandler", iid_download_starting_event_handler,
          "{EFEDC989-C396-41CA-83F7-07F845A55724}"},
+        {"ICoreWebView2NavigationStartingEventHandler", iid_navigation_starting_event_handler,
+         "{9ADBE429-F36D-432B-9DDC-F8881FBD76E3}"},
     };
     for (const Case& c : cases) EXPECT_EQ(guid_text(c.iid), c.text) << c.name;
 }

@@ -175,4 +175,68 @@ TEST(Win32PageEvents, PageClosingItselfDestroysOnlyTheHost) {
     DestroyWindow(parent);
 }
 
+struct FakeNavigationArgs {
+    ICoreWebView2NavigationStartingEventArgs com;
+    ULONG refs = 1;
+    int releases = 0;
+    const wchar_t* uri = nullptr;  // null: get_Uri fails
+    std::vector<BOOL> cancels;
+};
+
+// What the handler does to a navigation: nothing where the window's rule
+// allows it, Cancel where it refuses it or cannot read the address. The start
+// address the handler reads is the host's, which moves with --follow.
+TEST(Win32PageEvents, NavigationsTheRuleRefusesAreCancelled) {
+    static const ICoreWebView2NavigationStartingEventArgsVtbl vtbl = [] {
+        ICoreWebView2NavigationStartingEventArgsVtbl slots{};
+        slots.unknown = fake_unknown_slots<FakeNavigationArgs, ICoreWebView2NavigationStartingEventArgs>();
+        slots.get_Uri = [](ICoreWebView2NavigationStartingEventArgs* self, LPWSTR* uri) -> HRESULT {
+            const wchar_t* text = reinterpret_cast<FakeNavigationArgs*>(self)->uri;
+            if (text == nullptr) return E_FAIL;
+            *uri = runtime_text(text);
+            return S_OK;
+        };
+        slots.put_Cancel = [](ICoreWebView2NavigationStartingEventArgs* self, BOOL cancel) -> HRESULT {
+            reinterpret_cast<FakeNavigationArgs*>(self)->cancels.push_back(cancel);
+            return S_OK;
+        };
+        return slots;
+    }();
+    const struct {
+        NavigatedFrame frame;
+        const wchar_t* uri;
+        bool cancelled;
+    } cases[] = {
+        {NavigatedFrame::top_level, L"http://devtools.localhost/js_app.html?ws=h:1/b", false},
+        {NavigatedFrame::top_level, L"http://devtools.localhost/other.html", false},
+        {NavigatedFrame::top_level, L"http://example.com/", true},
+        {NavigatedFrame::top_level, L"about:blank", true},
+        {NavigatedFrame::top_level, nullptr, true},
+        {NavigatedFrame::top_level, L"http://devtools.localhost/\xD800", true},
+        {NavigatedFrame::child, L"about:blank", false},
+        {NavigatedFrame::child, L"http://example.com/", true},
+    };
+    std::string start_address = "http://devtools.localhost/js_app.html?ws=h:1/a";
+    ICoreWebView2NavigationStartingEventHandler* top = make_navigation_starting_handler(&start_address, NavigatedFrame::top_level);
+    ICoreWebView2NavigationStartingEventHandler* child = make_navigation_starting_handler(&start_address, NavigatedFrame::child);
+    start_address = "http://devtools.localhost/js_app.html?ws=h:1/b";  // moved after the handlers were made
+    for (const auto& c : cases) {
+        FakeNavigationArgs args;
+        args.com.lpVtbl = &vtbl;
+        args.uri = c.uri;
+        ICoreWebView2NavigationStartingEventHandler* handler = c.frame == NavigatedFrame::child ? child : top;
+        EXPECT_EQ(handler->lpVtbl->Invoke(handler, nullptr, &args.com), S_OK);
+        EXPECT_EQ(args.cancels, c.cancelled ? std::vector<BOOL>{TRUE} : std::vector<BOOL>{})
+            << (c.uri ? std::string(c.uri, c.uri + wcslen(c.uri)) : "(no address)");
+    }
+    start_address = "data:text/html,b";
+    FakeNavigationArgs moved;
+    moved.com.lpVtbl = &vtbl;
+    moved.uri = L"data:text/html,b";
+    EXPECT_EQ(top->lpVtbl->Invoke(top, nullptr, &moved.com), S_OK);
+    EXPECT_TRUE(moved.cancels.empty()) << "the start address as it is now";
+    release(top);
+    release(child);
+}
+
 }  // namespace

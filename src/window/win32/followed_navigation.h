@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <string>
 #include <string_view>
 
 #include "window/win32/web_view_fit.h"
@@ -16,6 +17,7 @@ inline constexpr UINT navigation_request_message = WM_APP + 2;
 bool post_navigation_request(HWND window, std::string_view frontend_url);
 
 // In the window's procedure: for a navigation request, takes the address it
-// carries and navigates the web view of `fit` there (nothing when the web
-// view is gone). Other messages pass untouched.
-void serve_navigation_request(const WebViewFit& fit, UINT message, LPARAM lparam);
+// carries, makes it the navigation rule's `start_address` and navigates the
+// web view of `fit` there (nothing when the web view is gone). Other messages
+// pass untouched.
+void serve_navigation_request(const WebViewFit& fit, std::string& start_address, UINT message, LPARAM lparam);

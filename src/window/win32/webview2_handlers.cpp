@@ -2,6 +2,9 @@
 
 #include <objbase.h>
 
+#include <optional>
+
+#include "platform/win32/wide_text.h"
 #include "window/win32/com/com_object.h"
 #include "window/win32/devtools_scheme.h"
 #include "window/win32/held_failure.h"
@@ -131,6 +134,32 @@ constexpr ICoreWebView2DownloadStartingEventHandlerVtbl download_starting_vtbl =
     download_starting,
 };
 
+struct NavigationStarting {
+    ICoreWebView2NavigationStartingEventHandler com;
+    ULONG refs;
+    const std::string* start_address;
+    NavigatedFrame frame;
+    static constexpr const GUID& iid = iid_navigation_starting_event_handler;
+};
+
+HRESULT STDMETHODCALLTYPE navigation_starting(ICoreWebView2NavigationStartingEventHandler* self, ICoreWebView2*,
+                                              ICoreWebView2NavigationStartingEventArgs* args) {
+    auto* handler = com_object::object_of<NavigationStarting>(self);
+    LPWSTR uri = nullptr;
+    HRESULT result = args->lpVtbl->get_Uri(args, &uri);
+    // An address that cannot be read, or read as UTF-8, is nowhere the rule allows.
+    std::optional<std::string> address;
+    if (SUCCEEDED(result) && uri != nullptr) address = utf8_from_utf16(uri);
+    CoTaskMemFree(uri);
+    if (address && navigation_allowed(*handler->start_address, Navigation{*address, handler->frame, false})) return S_OK;
+    return args->lpVtbl->put_Cancel(args, TRUE);
+}
+
+constexpr ICoreWebView2NavigationStartingEventHandlerVtbl navigation_starting_vtbl = {
+    unknown_slots<NavigationStarting, ICoreWebView2NavigationStartingEventHandler>,
+    navigation_starting,
+};
+
 }  // namespace
 
 EnvironmentCompletedHandler* make_environment_completed_handler() {
@@ -158,4 +187,9 @@ ICoreWebView2WindowCloseRequestedEventHandler* make_window_close_requested_handl
 
 ICoreWebView2DownloadStartingEventHandler* make_download_starting_handler() {
     return &(new DownloadStarting{{&download_starting_vtbl}, 1})->com;
+}
+
+ICoreWebView2NavigationStartingEventHandler* make_navigation_starting_handler(const std::string* start_address,
+                                                                              NavigatedFrame frame) {
+    return &(new NavigationStarting{{&navigation_starting_vtbl}, 1, start_address, frame})->com;
 }

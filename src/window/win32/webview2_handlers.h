@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "window/navigation_rule.h"
 #include "window/win32/com/webview2_abi.h"
 
 // Filled in when the runtime reports the environment (on the main thread,
@@ -42,3 +43,10 @@ webview2::ICoreWebView2WindowCloseRequestedEventHandler* make_window_close_reque
 
 // Every download goes to the proposed path, without the runtime's indicator.
 webview2::ICoreWebView2DownloadStartingEventHandler* make_download_starting_handler();
+
+// Cancels every navigation the window's navigation rule refuses.
+// `start_address` is where the program last sent the web view (it moves with
+// --follow) and outlives the handler; `frame` is top_level for
+// NavigationStarting, child for FrameNavigationStarting.
+webview2::ICoreWebView2NavigationStartingEventHandler* make_navigation_starting_handler(
+    const std::string* start_address, NavigatedFrame frame);

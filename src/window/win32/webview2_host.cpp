@@ -139,7 +139,7 @@ HRESULT apply_settings(ICoreWebView2* webview) {
     return S_OK;
 }
 
-HRESULT add_page_events(ICoreWebView2* webview, HWND host) {
+HRESULT add_page_events(ICoreWebView2* webview, HWND host, const std::string* start_address) {
     HRESULT result = register_handler(make_window_close_requested_handler(host), [&](auto* handler, auto* token) {
         return webview->lpVtbl->add_WindowCloseRequested(webview, handler, token);
     });
@@ -154,7 +154,16 @@ HRESULT add_page_events(ICoreWebView2* webview, HWND host) {
         });
         release(webview4);
     }
-    return result;
+    if (FAILED(result)) return result;
+    result = register_handler(make_navigation_starting_handler(start_address, NavigatedFrame::top_level),
+                              [&](auto* handler, auto* token) {
+                                  return webview->lpVtbl->add_NavigationStarting(webview, handler, token);
+                              });
+    if (FAILED(result)) return result;
+    return register_handler(make_navigation_starting_handler(start_address, NavigatedFrame::child),
+                            [&](auto* handler, auto* token) {
+                                return webview->lpVtbl->add_FrameNavigationStarting(webview, handler, token);
+                            });
 }
 
 HRESULT register_devtools_scheme(ICoreWebView2* webview, ICoreWebView2Environment* environment,
@@ -193,11 +202,13 @@ Result<void> build_web_view(WindowShell& shell, const std::string& frontend_url,
 
     HRESULT result = made.controller->lpVtbl->get_CoreWebView2(made.controller, &made.webview);
     if (SUCCEEDED(result)) result = apply_settings(made.webview);
-    if (SUCCEEDED(result)) result = add_page_events(made.webview, made.host);
+    // The rule compares what the runtime reports with what it was given.
+    const std::wstring start_address = utf16_from_utf8_lossy(http_form_start_address(frontend_url));
+    shell.start_address = wtf8_from_utf16(start_address);
+    if (SUCCEEDED(result)) result = add_page_events(made.webview, made.host, &shell.start_address);
     if (SUCCEEDED(result)) result = register_devtools_scheme(made.webview, made.environment, webview_id);
     if (SUCCEEDED(result)) {
-        const std::wstring address = utf16_from_utf8_lossy(http_form_start_address(frontend_url));
-        result = made.webview->lpVtbl->Navigate(made.webview, address.c_str());
+        result = made.webview->lpVtbl->Navigate(made.webview, start_address.c_str());
     }
     if (FAILED(result)) return webview2_failure(result);
 

@@ -80,7 +80,7 @@ LRESULT CALLBACK inspector_window_procedure(HWND window, UINT message, WPARAM wp
     }
     run_holding_failure([&] {
         handle_web_view_fit_message(shell->fit, message, wparam);
-        serve_navigation_request(shell->fit, message, lparam);
+        serve_navigation_request(shell->fit, shell->start_address, message, lparam);
         if (std::optional<LoopEventKind> kind = event_kind_for(message)) deliver_window_event(*shell, *kind);
     });
     // The close request is the loop's to decide: the window is not destroyed by it.

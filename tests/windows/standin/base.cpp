@@ -51,6 +51,10 @@ const GUID iid_window_close_requested_event_handler = {
     0x5C19E9E0, 0x092F, 0x486B, {0xAF, 0xFA, 0xCA, 0x82, 0x31, 0x91, 0x30, 0x39}};
 const GUID iid_download_starting_event_handler = {
     0xEFEDC989, 0xC396, 0x41CA, {0x83, 0xF7, 0x07, 0xF8, 0x45, 0xA5, 0x57, 0x24}};
+const GUID iid_navigation_starting_event_handler = {
+    0x9ADBE429, 0xF36D, 0x432B, {0x9D, 0xDC, 0xF8, 0x88, 0x1F, 0xBD, 0x76, 0xE3}};
+const GUID iid_navigation_starting_event_args = {
+    0x5B495469, 0xE119, 0x438A, {0x9B, 0x18, 0x76, 0x04, 0xF2, 0x5F, 0x2E, 0x49}};
 
 // ---- record
 
@@ -116,6 +120,7 @@ Script& script() {
             if (word == "close=sent") s.close_sent = true;
             if (word == "no_page") s.page = false;
             if (word.rfind("follow=", 0) == 0) s.close_file = wide(word.substr(7));
+            if (word.rfind("navigations=", 0) == 0) s.navigations_file = wide(word.substr(12));
             if (word.rfind("fail=", 0) == 0) {
                 Failure failure;
                 const std::size_t colon = word.find(':');

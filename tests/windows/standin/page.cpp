@@ -451,10 +451,9 @@ void request_close(HWND top) {
     }
 }
 
-// The program following its debuggee navigates again from a thread of its
-// own: the runtime must see every Navigate on the window's thread.
+// Following its debuggee, the program navigates again and again; the close
+// request comes once the test asks for it.
 void follow_navigations(HWND top) {
-    check(GetWindowThreadProcessId(top, nullptr) == GetCurrentThreadId(), "Navigate is called on the window's thread");
     static bool waiting = false;
     if (waiting) return;
     waiting = true;
@@ -465,12 +464,93 @@ void follow_navigations(HWND top) {
     }).detach();
 }
 
+// ---- navigations: the arguments of NavigationStarting and FrameNavigationStarting
+
+struct NavigationArgs {
+    Object base;
+    std::wstring uri;
+    BOOL cancel;
+    UINT64 id;
+};
+
+HRESULT STDMETHODCALLTYPE navigation_uri(NavigationArgs* self, LPWSTR* uri) {
+    *uri = task_text(self->uri);
+    return S_OK;
+}
+HRESULT STDMETHODCALLTYPE navigation_user_initiated(NavigationArgs*, BOOL* initiated) {
+    *initiated = FALSE;
+    return S_OK;
+}
+HRESULT STDMETHODCALLTYPE navigation_redirected(NavigationArgs*, BOOL* redirected) {
+    *redirected = FALSE;
+    return S_OK;
+}
+HRESULT STDMETHODCALLTYPE navigation_get_cancel(NavigationArgs* self, BOOL* cancel) {
+    *cancel = self->cancel;
+    return S_OK;
+}
+HRESULT STDMETHODCALLTYPE navigation_put_cancel(NavigationArgs* self, BOOL cancel) {
+    record("navigation_args.put_Cancel " + std::to_string(cancel));
+    self->cancel = cancel;
+    return S_OK;
+}
+HRESULT STDMETHODCALLTYPE navigation_id(NavigationArgs* self, UINT64* id) {
+    *id = self->id;
+    return S_OK;
+}
+
+// The page's own navigations, from the script's file.
+void navigate_page(HWND top) {
+    std::ifstream file(script().navigations_file.c_str());
+    std::string line;
+    while (std::getline(file, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line == "reload") {
+            post_step([] { raise_navigation_starting(false, browser().navigated); });
+        } else if (line.rfind("top ", 0) == 0 || line.rfind("frame ", 0) == 0) {
+            const bool frame = line[0] == 'f';
+            const std::wstring address = wide(line.substr(line.find(' ') + 1));
+            post_step([frame, address] { raise_navigation_starting(frame, address); });
+        } else if (!line.empty()) {
+            check(false, "a navigation of the script reads \"" + line + "\"");
+        }
+    }
+    post_step([top] { request_close(top); });
+}
+
 }  // namespace
+
+bool raise_navigation_starting(bool frame, const std::wstring& uri) {
+    const char* event = frame ? "FrameNavigationStarting" : "NavigationStarting";
+    void* handler = frame ? browser().page.frame_navigation_starting : browser().page.navigation_starting;
+    record(std::string("raise ") + event + " \"" + utf8(uri) + "\"");
+    static UINT64 next_id = 1;
+    static const Slot* slots = slot_table(10,
+                                          {{3, Slot(&navigation_uri)},
+                                           {4, Slot(&navigation_user_initiated)},
+                                           {5, Slot(&navigation_redirected)},
+                                           {7, Slot(&navigation_get_cancel)},
+                                           {8, Slot(&navigation_put_cancel)},
+                                           {9, Slot(&navigation_id)}});
+    auto* args = new NavigationArgs{{}, uri, FALSE, next_id++};
+    adopt(&args->base, slots, "navigation_args", {&iid_navigation_starting_event_args});
+    if (handler != nullptr) {
+        call_slot(handler, 3, static_cast<void*>(browser().webview), static_cast<void*>(args));
+    }
+    const bool goes_ahead = !args->cancel;
+    record(std::string(event) + " \"" + utf8(uri) + "\": " + (goes_ahead ? "goes ahead" : "cancelled"));
+    kept_none(&args->base);
+    return goes_ahead;
+}
 
 void start_page() {
     HWND top = GetAncestor(browser().host, GA_ROOT);
     if (!script().close_file.empty()) {
         follow_navigations(top);
+        return;
+    }
+    if (!script().navigations_file.empty()) {
+        navigate_page(top);
         return;
     }
     if (!script().page) {

@@ -64,11 +64,22 @@ HRESULT STDMETHODCALLTYPE get_settings(WebView* self, void** settings) {
     return S_OK;
 }
 
+// The runtime starts the navigation later, on the caller's thread: first
+// NavigationStarting, then, unless the handler cancelled it, the page.
 HRESULT STDMETHODCALLTYPE navigate(Object*, LPCWSTR uri) {
     record("webview.Navigate \"" + utf8(uri) + "\"");
     if (const HRESULT failed = scripted_failure("navigate"); FAILED(failed)) return failed;
-    browser().navigated = uri;
-    start_page();
+    if (!script().close_file.empty()) {
+        // The program following its debuggee navigates again from a thread of
+        // its own: the runtime must see every Navigate on the window's thread.
+        check(GetWindowThreadProcessId(GetAncestor(browser().host, GA_ROOT), nullptr) == GetCurrentThreadId(),
+              "Navigate is called on the window's thread");
+    }
+    post_step([address = std::wstring(uri)] {
+        if (!raise_navigation_starting(false, address)) return;
+        browser().navigated = address;
+        start_page();
+    });
     return S_OK;
 }
 
@@ -98,6 +109,15 @@ HRESULT STDMETHODCALLTYPE add_download_starting(Object*, void* handler, EventReg
                        browser().page.download_starting, token);
 }
 
+HRESULT STDMETHODCALLTYPE add_navigation_starting(Object*, void* handler, EventRegistrationToken* token) {
+    return add_handler("NavigationStarting", handler, iid_navigation_starting_event_handler,
+                       browser().page.navigation_starting, token);
+}
+HRESULT STDMETHODCALLTYPE add_frame_navigation_starting(Object*, void* handler, EventRegistrationToken* token) {
+    return add_handler("FrameNavigationStarting", handler, iid_navigation_starting_event_handler,
+                       browser().page.frame_navigation_starting, token);
+}
+
 HRESULT STDMETHODCALLTYPE add_filter(Object*, LPCWSTR uri, int context) {
     record("webview.AddWebResourceRequestedFilter \"" + utf8(uri) + "\" " + std::to_string(context));
     browser().page.filters.emplace_back(uri, context);
@@ -115,6 +135,8 @@ Object* make_webview() {
     static const Slot* slots = slot_table(125,
                                           {{3, Slot(&get_settings)},
                                            {5, Slot(&navigate)},
+                                           {7, Slot(&add_navigation_starting)},
+                                           {17, Slot(&add_frame_navigation_starting)},
                                            {44, Slot(&add_new_window_requested)},
                                            {55, Slot(&add_web_resource_requested)},
                                            {57, Slot(&add_filter)},
@@ -157,7 +179,7 @@ HRESULT STDMETHODCALLTYPE close_controller(Object*) {
     // The runtime lets go of the page's handlers when the web view closes.
     PageHandlers& page = browser().page;
     for (void** handler : {&page.web_resource_requested, &page.new_window_requested, &page.window_close_requested,
-                           &page.download_starting}) {
+                           &page.download_starting, &page.navigation_starting, &page.frame_navigation_starting}) {
         if (*handler != nullptr) program_release(*handler);
         *handler = nullptr;
     }

@@ -61,6 +61,10 @@ struct Script {
     // "follow=<file>": no page events; every Navigate stays, and once <file>
     // exists the close request is posted from another thread.
     std::wstring close_file;
+    // "navigations=<file>": no page events; the page's navigations instead,
+    // one a line ("top <address>", "frame <address>", "reload"), each raised
+    // as the runtime raises it, then the close request.
+    std::wstring navigations_file;
 };
 Script& script();
 HRESULT scripted_failure(const char* step);  // the scripted result of `step`, else S_OK
@@ -95,7 +99,7 @@ extern const GUID iid_environment, iid_environment10, iid_controller_options, ii
     iid_new_window_requested_event_args, iid_download_starting_event_args, iid_web_resource_response,
     iid_environment_completed_handler, iid_controller_completed_handler, iid_web_resource_requested_event_handler,
     iid_new_window_requested_event_handler, iid_window_close_requested_event_handler,
-    iid_download_starting_event_handler;
+    iid_download_starting_event_handler, iid_navigation_starting_event_handler, iid_navigation_starting_event_args;
 
 // Calls slot `index` of a program's object.
 template <class... Args>
@@ -120,6 +124,8 @@ struct PageHandlers {
     void* new_window_requested = nullptr;
     void* window_close_requested = nullptr;
     void* download_starting = nullptr;
+    void* navigation_starting = nullptr;
+    void* frame_navigation_starting = nullptr;
     std::vector<std::pair<std::wstring, int>> filters;  // uri pattern, context
 };
 
@@ -143,6 +149,10 @@ struct Response {
 };
 
 Object* make_environment();
-void start_page();  // after Navigate
+// NavigationStarting (or, for a frame, FrameNavigationStarting) raised for
+// `uri` through the program's handler, as the runtime raises it before a
+// navigation; the outcome is recorded. True when the navigation goes ahead.
+bool raise_navigation_starting(bool frame, const std::wstring& uri);
+void start_page();  // once the navigation of a Navigate call goes ahead
 
 }  // namespace standin

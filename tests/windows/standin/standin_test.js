@@ -208,7 +208,8 @@ session(`stand-in runtime${microsoft ? ", with Microsoft's loader" : ''}`, async
         expectCalls('controller.put_Bounds 0 0 800 600', substitute(calls['whole road']));
         const language = logLines().filter((l) => l.startsWith('options.Language 0x00000000 ')).map((l) => l.slice('options.Language 0x00000000 '.length)).join('\n');
         expectLine(`check ok: the language is the user's UI language ${language}`);
-        for (const event of ['environment completion', 'controller completion', 'WindowCloseRequested', 'NewWindowRequested', 'DownloadStarting', 'WebResourceRequested']) {
+        for (const event of ['environment completion', 'controller completion', 'WindowCloseRequested', 'NewWindowRequested', 'DownloadStarting',
+            'NavigationStarting', 'FrameNavigationStarting', 'WebResourceRequested']) {
             expectLine(`check ok: the ${event} handler answers QueryInterface for its interface`);
         }
         expectNoLine('WebView2Loader.dll CreateCoreWebView2EnvironmentWithOptions null ""');

@@ -53,6 +53,7 @@ TARNIX_WEBVIEW2_INTERFACE(ICoreWebView2HttpHeadersCollectionIterator);
 TARNIX_WEBVIEW2_INTERFACE(ICoreWebView2Deferral);
 TARNIX_WEBVIEW2_INTERFACE(ICoreWebView2NewWindowRequestedEventArgs);
 TARNIX_WEBVIEW2_INTERFACE(ICoreWebView2DownloadStartingEventArgs);
+TARNIX_WEBVIEW2_INTERFACE(ICoreWebView2NavigationStartingEventArgs);
 TARNIX_WEBVIEW2_INTERFACE(ICoreWebView2WebResourceResponse);
 TARNIX_WEBVIEW2_INTERFACE(ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler);
 TARNIX_WEBVIEW2_INTERFACE(ICoreWebView2CreateCoreWebView2ControllerCompletedHandler);
@@ -60,6 +61,7 @@ TARNIX_WEBVIEW2_INTERFACE(ICoreWebView2WebResourceRequestedEventHandler);
 TARNIX_WEBVIEW2_INTERFACE(ICoreWebView2NewWindowRequestedEventHandler);
 TARNIX_WEBVIEW2_INTERFACE(ICoreWebView2WindowCloseRequestedEventHandler);
 TARNIX_WEBVIEW2_INTERFACE(ICoreWebView2DownloadStartingEventHandler);
+TARNIX_WEBVIEW2_INTERFACE(ICoreWebView2NavigationStartingEventHandler);
 
 #undef TARNIX_WEBVIEW2_INTERFACE
 
@@ -134,7 +136,15 @@ struct ICoreWebView2Vtbl {
     HRESULT(STDMETHODCALLTYPE* get_Settings)(ICoreWebView2* self, ICoreWebView2Settings** settings);
     UnusedSlot slot_4;
     HRESULT(STDMETHODCALLTYPE* Navigate)(ICoreWebView2* self, LPCWSTR uri);
-    UnusedSlot slots_6_to_43[38];
+    UnusedSlot slot_6;
+    HRESULT(STDMETHODCALLTYPE* add_NavigationStarting)(ICoreWebView2* self,
+                                                       ICoreWebView2NavigationStartingEventHandler* handler,
+                                                       EventRegistrationToken* token);
+    UnusedSlot slots_8_to_16[9];
+    HRESULT(STDMETHODCALLTYPE* add_FrameNavigationStarting)(ICoreWebView2* self,
+                                                            ICoreWebView2NavigationStartingEventHandler* handler,
+                                                            EventRegistrationToken* token);
+    UnusedSlot slots_18_to_43[26];
     HRESULT(STDMETHODCALLTYPE* add_NewWindowRequested)(ICoreWebView2* self,
                                                        ICoreWebView2NewWindowRequestedEventHandler* handler,
                                                        EventRegistrationToken* token);
@@ -285,6 +295,15 @@ struct ICoreWebView2DownloadStartingEventArgsVtbl {
     UnusedSlot slot_10;
 };
 
+// {5B495469-E119-438A-9B18-7604F25F2E49}, 10 slots
+struct ICoreWebView2NavigationStartingEventArgsVtbl {
+    UnknownSlots<ICoreWebView2NavigationStartingEventArgs> unknown;
+    HRESULT(STDMETHODCALLTYPE* get_Uri)(ICoreWebView2NavigationStartingEventArgs* self, LPWSTR* uri);
+    UnusedSlot slots_4_to_7[4];
+    HRESULT(STDMETHODCALLTYPE* put_Cancel)(ICoreWebView2NavigationStartingEventArgs* self, BOOL cancel);
+    UnusedSlot slot_9;
+};
+
 // {AAFCC94F-FA27-48FD-97DF-830EF75AAEC9}, 10 slots; only passed along.
 struct ICoreWebView2WebResourceResponseVtbl {
     UnknownSlots<ICoreWebView2WebResourceResponse> unknown;
@@ -328,6 +347,14 @@ struct ICoreWebView2DownloadStartingEventHandlerVtbl {
                                        ICoreWebView2DownloadStartingEventArgs* args);
 };
 
+// NavigationStarting (the top-level document) and FrameNavigationStarting
+// (a frame's) share the handler and its arguments.
+struct ICoreWebView2NavigationStartingEventHandlerVtbl {
+    UnknownSlots<ICoreWebView2NavigationStartingEventHandler> unknown;
+    HRESULT(STDMETHODCALLTYPE* Invoke)(ICoreWebView2NavigationStartingEventHandler* self, ICoreWebView2* sender,
+                                       ICoreWebView2NavigationStartingEventArgs* args);
+};
+
 // Interface identifiers.
 inline constexpr GUID iid_environment = {0xB96D755E, 0x0319, 0x4E92, {0xA2, 0x96, 0x23, 0x43, 0x6F, 0x46, 0xA1, 0xFC}};
 inline constexpr GUID iid_environment10 = {0xEE0EB9DF, 0x6F12, 0x46CE, {0xB5, 0x3F, 0x3F, 0x47, 0xB9, 0xC9, 0x28, 0xE0}};
@@ -349,6 +376,7 @@ inline constexpr GUID iid_http_headers_collection_iterator = {0x0702FC30, 0xF43B
 inline constexpr GUID iid_deferral = {0xC10E7F7B, 0xB585, 0x46F0, {0xA6, 0x23, 0x8B, 0xEF, 0xBF, 0x3E, 0x4E, 0xE0}};
 inline constexpr GUID iid_new_window_requested_event_args = {0x34ACB11C, 0xFC37, 0x4418, {0x91, 0x32, 0xF9, 0xC2, 0x1D, 0x1E, 0xAF, 0xB9}};
 inline constexpr GUID iid_download_starting_event_args = {0xE99BBE21, 0x43E9, 0x4544, {0xA7, 0x32, 0x28, 0x27, 0x64, 0xEA, 0xFA, 0x60}};
+inline constexpr GUID iid_navigation_starting_event_args = {0x5B495469, 0xE119, 0x438A, {0x9B, 0x18, 0x76, 0x04, 0xF2, 0x5F, 0x2E, 0x49}};
 inline constexpr GUID iid_web_resource_response = {0xAAFCC94F, 0xFA27, 0x48FD, {0x97, 0xDF, 0x83, 0x0E, 0xF7, 0x5A, 0xAE, 0xC9}};
 inline constexpr GUID iid_environment_completed_handler = {0x4E8A3389, 0xC9D8, 0x4BD2, {0xB6, 0xB5, 0x12, 0x4F, 0xEE, 0x6C, 0xC1, 0x4D}};
 inline constexpr GUID iid_controller_completed_handler = {0x6C4819F3, 0xC9B7, 0x4260, {0x81, 0x27, 0xC9, 0xF5, 0xBD, 0xE7, 0xF6, 0x8C}};
@@ -356,6 +384,7 @@ inline constexpr GUID iid_web_resource_requested_event_handler = {0xAB00B74C, 0x
 inline constexpr GUID iid_new_window_requested_event_handler = {0xD4C185FE, 0xC81C, 0x4989, {0x97, 0xAF, 0x2D, 0x3F, 0xA7, 0xAB, 0x56, 0x51}};
 inline constexpr GUID iid_window_close_requested_event_handler = {0x5C19E9E0, 0x092F, 0x486B, {0xAF, 0xFA, 0xCA, 0x82, 0x31, 0x91, 0x30, 0x39}};
 inline constexpr GUID iid_download_starting_event_handler = {0xEFEDC989, 0xC396, 0x41CA, {0x83, 0xF7, 0x07, 0xF8, 0x45, 0xA5, 0x57, 0x24}};
+inline constexpr GUID iid_navigation_starting_event_handler = {0x9ADBE429, 0xF36D, 0x432B, {0x9D, 0xDC, 0xF8, 0x88, 0x1F, 0xBD, 0x76, 0xE3}};
 
 // The loader's entry point, looked up by name in WebView2Loader.dll.
 using CreateEnvironmentWithOptions = HRESULT(STDMETHODCALLTYPE*)(
