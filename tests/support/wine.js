@@ -26,6 +26,9 @@ function wineSession(s, { prefix, env: extra = {} } = {}) {
     const env = { ...Object.fromEntries(variables.map((v) => [v.slice(0, v.indexOf('=')), v.slice(v.indexOf('=') + 1)])), ...extra };
     // Detached from every stream: a server holding a pipe would keep its reader waiting for ever.
     spawnSync('wineserver', ['-p'], { env, stdio: 'ignore' });
+    // The prefix's services too, started here with no stream: started by the
+    // first run() instead, they would hold its output pipes and its end would never come.
+    spawnSync(loader, ['wineboot'], { env, stdio: 'ignore' });
     s.defer(() => { spawnSync('wineserver', ['-k'], { env, stdio: 'ignore' }); });
     const wine = {
         env,
