@@ -53,6 +53,9 @@ SLOT(ICoreWebView2Vtbl, get_Settings, 3);
 SLOT(ICoreWebView2Vtbl, Navigate, 5);
 SLOT(ICoreWebView2Vtbl, add_NavigationStarting, 7);
 SLOT(ICoreWebView2Vtbl, add_FrameNavigationStarting, 17);
+SLOT(ICoreWebView2Vtbl, AddScriptToExecuteOnDocumentCreated, 27);
+SLOT(ICoreWebView2Vtbl, ExecuteScript, 29);
+SLOT(ICoreWebView2Vtbl, add_WebMessageReceived, 34);
 SLOT(ICoreWebView2Vtbl, add_NewWindowRequested, 44);
 SLOT(ICoreWebView2Vtbl, add_WebResourceRequested, 55);
 SLOT(ICoreWebView2Vtbl, AddWebResourceRequestedFilter, 57);
@@ -110,6 +113,10 @@ SLOT(ICoreWebView2NavigationStartingEventArgsVtbl, get_Uri, 3);
 SLOT(ICoreWebView2NavigationStartingEventArgsVtbl, put_Cancel, 8);
 SLOTS(ICoreWebView2NavigationStartingEventArgsVtbl, 10);
 SLOTS(ICoreWebView2WebResourceResponseVtbl, 10);
+SLOT(ICoreWebView2WebMessageReceivedEventArgsVtbl, get_Source, 3);
+SLOT(ICoreWebView2WebMessageReceivedEventArgsVtbl, get_WebMessageAsJson, 4);
+SLOT(ICoreWebView2WebMessageReceivedEventArgsVtbl, TryGetWebMessageAsString, 5);
+SLOTS(ICoreWebView2WebMessageReceivedEventArgsVtbl, 6);
 
 SLOT(ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandlerVtbl, Invoke, 3);
 SLOTS(ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandlerVtbl, 4);
@@ -125,6 +132,12 @@ SLOT(ICoreWebView2DownloadStartingEventHandlerVtbl, Invoke, 3);
 SLOTS(ICoreWebView2DownloadStartingEventHandlerVtbl, 4);
 SLOT(ICoreWebView2NavigationStartingEventHandlerVtbl, Invoke, 3);
 SLOTS(ICoreWebView2NavigationStartingEventHandlerVtbl, 4);
+SLOT(ICoreWebView2ExecuteScriptCompletedHandlerVtbl, Invoke, 3);
+SLOTS(ICoreWebView2ExecuteScriptCompletedHandlerVtbl, 4);
+SLOT(ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandlerVtbl, Invoke, 3);
+SLOTS(ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandlerVtbl, 4);
+SLOT(ICoreWebView2WebMessageReceivedEventHandlerVtbl, Invoke, 3);
+SLOTS(ICoreWebView2WebMessageReceivedEventHandlerVtbl, 4);
 
 // The runtime passes these by value and by pointer in its own layout.
 static_assert(sizeof(EventRegistrationToken) == 8);
@@ -186,6 +199,14 @@ TEST(WebView2Abi, InterfaceIdentifiersAreTheRuntimes) {
          "{EFEDC989-C396-41CA-83F7-07F845A55724}"},
         {"ICoreWebView2NavigationStartingEventHandler", iid_navigation_starting_event_handler,
          "{9ADBE429-F36D-432B-9DDC-F8881FBD76E3}"},
+        {"ICoreWebView2ExecuteScriptCompletedHandler", iid_execute_script_completed_handler,
+         "{49511172-CC67-4BCA-9923-137112F4C4CC}"},
+        {"ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler", iid_add_script_completed_handler,
+         "{B99369F3-9B11-47B5-BC6F-8E7895FCEA17}"},
+        {"ICoreWebView2WebMessageReceivedEventHandler", iid_web_message_received_event_handler,
+         "{57213F19-00E6-49FA-8E07-898EA01ECBD2}"},
+        {"ICoreWebView2WebMessageReceivedEventArgs", iid_web_message_received_event_args,
+         "{0F99A40C-E962-4207-9E92-E3D542EFF849}"},
     };
     for (const Case& c : cases) EXPECT_EQ(guid_text(c.iid), c.text) << c.name;
 }

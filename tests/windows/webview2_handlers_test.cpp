@@ -156,6 +156,116 @@ TEST(Win32PageEvents, DownloadKeepsTheProposedPathAndHidesTheIndicator) {
     release(handler);
 }
 
+struct FakeMessageArgs {
+    ICoreWebView2WebMessageReceivedEventArgs com;
+    ULONG refs = 1;
+    int releases = 0;
+    const wchar_t* source;
+    const wchar_t* text;  // null: the message is no string
+};
+
+struct Received {
+    bool called = false;
+    std::string source;
+    std::string text;
+};
+
+TEST(Win32PageMessages, StringMessagesReachTheSinkWithTheirSource) {
+    static const ICoreWebView2WebMessageReceivedEventArgsVtbl vtbl = [] {
+        ICoreWebView2WebMessageReceivedEventArgsVtbl slots{};
+        slots.unknown = fake_unknown_slots<FakeMessageArgs, ICoreWebView2WebMessageReceivedEventArgs>();
+        slots.get_Source = [](ICoreWebView2WebMessageReceivedEventArgs* self, LPWSTR* source) -> HRESULT {
+            *source = runtime_text(reinterpret_cast<FakeMessageArgs*>(self)->source);
+            return S_OK;
+        };
+        slots.get_WebMessageAsJson = [](ICoreWebView2WebMessageReceivedEventArgs*, LPWSTR* json) -> HRESULT {
+            *json = runtime_text(L"{}");
+            return S_OK;
+        };
+        slots.TryGetWebMessageAsString = [](ICoreWebView2WebMessageReceivedEventArgs* self, LPWSTR* text) -> HRESULT {
+            const wchar_t* message = reinterpret_cast<FakeMessageArgs*>(self)->text;
+            if (message == nullptr) {
+                *text = nullptr;
+                return E_INVALIDARG;  // as the runtime answers for a message that is no string
+            }
+            *text = runtime_text(message);
+            return S_OK;
+        };
+        return slots;
+    }();
+    struct Case {
+        const wchar_t* text;
+        bool delivered;
+        std::string utf8;
+    };
+    const Case cases[] = {
+        {L"{\"id\":0,\"method\":\"copyText\",\"args\":[\"x\"]}", true,
+         "{\"id\":0,\"method\":\"copyText\",\"args\":[\"x\"]}"},
+        {L"", true, ""},
+        {L"\u00e9t\u00e9 \U0001F41B", true, "\xC3\xA9t\xC3\xA9 \xF0\x9F\x90\x9B"},
+        // A lone surrogate keeps its own bytes, which no check for UTF-8 passes.
+        {L"a\xD800z", true, "a\xED\xA0\x80z"},
+        {nullptr, false, ""},
+    };
+    for (const Case& c : cases) {
+        FakeMessageArgs args;
+        args.com.lpVtbl = &vtbl;
+        args.source = L"http://devtools.localhost/js_app.html?ws=x";
+        args.text = c.text;
+        Received received;
+        ICoreWebView2WebMessageReceivedEventHandler* handler = make_web_message_received_handler(
+            {[](void* context, std::string_view source, std::string_view text) {
+                 auto* got = static_cast<Received*>(context);
+                 got->called = true;
+                 got->source = source;
+                 got->text = text;
+             },
+             &received});
+        EXPECT_EQ(handler->lpVtbl->Invoke(handler, nullptr, &args.com), S_OK);
+        EXPECT_EQ(received.called, c.delivered) << received.text;
+        if (c.delivered) {
+            EXPECT_EQ(received.source, "http://devtools.localhost/js_app.html?ws=x");
+            EXPECT_EQ(received.text, c.utf8);
+        }
+        EXPECT_EQ(args.refs, 1u) << "the handler keeps no reference to the arguments";
+        release(handler);
+    }
+}
+
+TEST(Win32PageMessages, ScriptCompletionPassesItsResult) {
+    struct Done {
+        int calls = 0;
+        HRESULT error = S_OK;
+        std::wstring json;
+    };
+    const struct {
+        HRESULT error;
+        const wchar_t* json;
+        const wchar_t* seen;
+    } cases[] = {{S_OK, L"true", L"true"}, {S_OK, L"{}", L"{}"}, {E_FAIL, nullptr, L""}};
+    for (const auto& c : cases) {
+        Done done;
+        ICoreWebView2ExecuteScriptCompletedHandler* handler = make_execute_script_completed_handler(
+            {[](void* context, HRESULT error, std::wstring_view json) {
+                 auto* got = static_cast<Done*>(context);
+                 ++got->calls;
+                 got->error = error;
+                 got->json = json;
+             },
+             &done});
+        EXPECT_EQ(handler->lpVtbl->Invoke(handler, c.error, c.json), S_OK);
+        EXPECT_EQ(done.calls, 1);
+        EXPECT_EQ(done.error, c.error);
+        EXPECT_EQ(done.json, c.seen);
+        void* same = nullptr;
+        EXPECT_EQ(handler->lpVtbl->unknown.QueryInterface(handler, iid_execute_script_completed_handler, &same), S_OK);
+        EXPECT_EQ(same, handler);
+        release(handler);
+        ICoreWebView2ExecuteScriptCompletedHandler* second = static_cast<ICoreWebView2ExecuteScriptCompletedHandler*>(same);
+        release(second);
+    }
+}
+
 TEST(Win32PageEvents, PageClosingItselfDestroysOnlyTheHost) {
     WNDCLASSW window_class{};
     window_class.lpfnWndProc = DefWindowProcW;

@@ -160,6 +160,70 @@ constexpr ICoreWebView2NavigationStartingEventHandlerVtbl navigation_starting_vt
     navigation_starting,
 };
 
+// ---- scripts and messages of the page
+
+struct ExecuteScriptCompleted {
+    ICoreWebView2ExecuteScriptCompletedHandler com;
+    ULONG refs;
+    ScriptCompletion then;
+    static constexpr const GUID& iid = iid_execute_script_completed_handler;
+};
+
+HRESULT STDMETHODCALLTYPE execute_script_completed(ICoreWebView2ExecuteScriptCompletedHandler* self, HRESULT error,
+                                                   LPCWSTR result_as_json) {
+    const ScriptCompletion then = com_object::object_of<ExecuteScriptCompleted>(self)->then;
+    if (then.done != nullptr) {
+        run_holding_failure([&] {
+            then.done(then.context, error, result_as_json != nullptr ? result_as_json : L"");
+        });
+    }
+    return S_OK;
+}
+
+constexpr ICoreWebView2ExecuteScriptCompletedHandlerVtbl execute_script_completed_vtbl = {
+    unknown_slots<ExecuteScriptCompleted, ICoreWebView2ExecuteScriptCompletedHandler>,
+    execute_script_completed,
+};
+
+struct WebMessageReceived {
+    ICoreWebView2WebMessageReceivedEventHandler com;
+    ULONG refs;
+    PageMessageSink sink;
+    static constexpr const GUID& iid = iid_web_message_received_event_handler;
+};
+
+// A text handed out by the runtime, taken over and freed.
+std::string take_runtime_text(LPWSTR text) {
+    std::string utf8 = text != nullptr ? wtf8_from_utf16(text) : std::string();
+    CoTaskMemFree(text);
+    return utf8;
+}
+
+HRESULT STDMETHODCALLTYPE web_message_received(ICoreWebView2WebMessageReceivedEventHandler* self, ICoreWebView2*,
+                                               ICoreWebView2WebMessageReceivedEventArgs* args) {
+    const PageMessageSink sink = com_object::object_of<WebMessageReceived>(self)->sink;
+    LPWSTR source = nullptr;
+    if (FAILED(args->lpVtbl->get_Source(args, &source)) || source == nullptr) {
+        CoTaskMemFree(source);
+        return S_OK;
+    }
+    const std::string source_text = take_runtime_text(source);
+    LPWSTR text = nullptr;
+    // Anything but a string is no message of ours.
+    if (FAILED(args->lpVtbl->TryGetWebMessageAsString(args, &text)) || text == nullptr) {
+        CoTaskMemFree(text);
+        return S_OK;
+    }
+    const std::string message = take_runtime_text(text);
+    if (sink.receive != nullptr) run_holding_failure([&] { sink.receive(sink.context, source_text, message); });
+    return S_OK;
+}
+
+constexpr ICoreWebView2WebMessageReceivedEventHandlerVtbl web_message_received_vtbl = {
+    unknown_slots<WebMessageReceived, ICoreWebView2WebMessageReceivedEventHandler>,
+    web_message_received,
+};
+
 }  // namespace
 
 EnvironmentCompletedHandler* make_environment_completed_handler() {
@@ -192,4 +256,12 @@ ICoreWebView2DownloadStartingEventHandler* make_download_starting_handler() {
 ICoreWebView2NavigationStartingEventHandler* make_navigation_starting_handler(const std::string* start_address,
                                                                               NavigatedFrame frame) {
     return &(new NavigationStarting{{&navigation_starting_vtbl}, 1, start_address, frame})->com;
+}
+
+ICoreWebView2ExecuteScriptCompletedHandler* make_execute_script_completed_handler(ScriptCompletion then) {
+    return &(new ExecuteScriptCompleted{{&execute_script_completed_vtbl}, 1, then})->com;
+}
+
+ICoreWebView2WebMessageReceivedEventHandler* make_web_message_received_handler(PageMessageSink sink) {
+    return &(new WebMessageReceived{{&web_message_received_vtbl}, 1, sink})->com;
 }

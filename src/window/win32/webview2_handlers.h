@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "window/navigation_rule.h"
 #include "window/win32/com/webview2_abi.h"
@@ -50,3 +51,21 @@ webview2::ICoreWebView2DownloadStartingEventHandler* make_download_starting_hand
 // NavigationStarting, child for FrameNavigationStarting.
 webview2::ICoreWebView2NavigationStartingEventHandler* make_navigation_starting_handler(
     const std::string* start_address, NavigatedFrame frame);
+
+// What a script run in the page gave: the JSON form of its last value, or the
+// runtime's failure. Called on the main thread, at most once.
+struct ScriptCompletion {
+    void (*done)(void* context, HRESULT error, std::wstring_view result_as_json) = nullptr;
+    void* context = nullptr;
+};
+webview2::ICoreWebView2ExecuteScriptCompletedHandler* make_execute_script_completed_handler(ScriptCompletion then);
+
+// A text the page posted (window.chrome.webview.postMessage with a string),
+// with the address of the document that sent it, both in UTF-8 (an unpaired
+// surrogate kept as WTF-8, so that a check for UTF-8 refuses it). Messages
+// that are not strings are dropped here.
+struct PageMessageSink {
+    void (*receive)(void* context, std::string_view source, std::string_view text) = nullptr;
+    void* context = nullptr;
+};
+webview2::ICoreWebView2WebMessageReceivedEventHandler* make_web_message_received_handler(PageMessageSink sink);

@@ -166,6 +166,18 @@ HRESULT add_page_events(ICoreWebView2* webview, HWND host, const std::string* st
                             });
 }
 
+// Every text the page posts: a re-attach's outcome, or nothing of ours.
+void receive_page_message(void* context, std::string_view source, std::string_view text) {
+    take_reattach_outcome(static_cast<WindowShell*>(context)->followed, source, text);
+}
+
+HRESULT add_page_messages(ICoreWebView2* webview, WindowShell& shell) {
+    return register_handler(make_web_message_received_handler({receive_page_message, &shell}),
+                            [&](auto* handler, auto* token) {
+                                return webview->lpVtbl->add_WebMessageReceived(webview, handler, token);
+                            });
+}
+
 HRESULT register_devtools_scheme(ICoreWebView2* webview, ICoreWebView2Environment* environment,
                                  const std::string& webview_id) {
     HRESULT result = S_OK;
@@ -204,17 +216,21 @@ Result<void> build_web_view(WindowShell& shell, const std::string& frontend_url,
     if (SUCCEEDED(result)) result = apply_settings(made.webview);
     // The rule compares what the runtime reports with what it was given.
     const std::wstring start_address = utf16_from_utf8_lossy(http_form_start_address(frontend_url));
-    shell.start_address = wtf8_from_utf16(start_address);
-    if (SUCCEEDED(result)) result = add_page_events(made.webview, made.host, &shell.start_address);
+    shell.followed.address = wtf8_from_utf16(start_address);
+    if (SUCCEEDED(result)) result = add_page_events(made.webview, made.host, &shell.followed.address);
+    if (SUCCEEDED(result)) result = add_page_messages(made.webview, shell);
     if (SUCCEEDED(result)) result = register_devtools_scheme(made.webview, made.environment, webview_id);
     if (SUCCEEDED(result)) {
         result = made.webview->lpVtbl->Navigate(made.webview, start_address.c_str());
     }
     if (FAILED(result)) return webview2_failure(result);
 
-    // From here on the window's messages keep the web view at its client area.
+    // From here on the window's messages keep the web view at its client area
+    // and move it to followed targets.
     made.controller->lpVtbl->unknown.AddRef(made.controller);
     shell.fit = WebViewFit{shell.window, made.host, made.controller};
+    made.webview->lpVtbl->unknown.AddRef(made.webview);
+    shell.followed.webview = made.webview;
 
     result = made.controller->lpVtbl->put_IsVisible(made.controller, TRUE);
     if (SUCCEEDED(result)) result = made.controller->lpVtbl->MoveFocus(made.controller, move_focus_reason_programmatic);
@@ -243,6 +259,7 @@ Result<WebViewHost> create_web_view(WindowShell& shell, const std::string& front
     Result<void> built = build_web_view(shell, frontend_url, made);
     if (built) return made;
     if (shell.fit.controller != nullptr) release(shell.fit.controller);
+    release(shell.followed.webview);
     release(made.webview);
     if (made.controller != nullptr) made.controller->lpVtbl->Close(made.controller);
     release(made.controller);

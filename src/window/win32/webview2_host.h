@@ -21,7 +21,7 @@ struct WebViewHost {
 
 // Creates the web view in `shell`'s window, registers the devtools scheme,
 // holds its navigations and its frames' to the window's navigation rule from
-// `shell.start_address`, navigates to `frontend_url` (in its http://devtools.
+// `shell.followed.address`, navigates to `frontend_url` (in its http://devtools.
 // form, which becomes that start address), installs the
 // handling that keeps it at the client area, shows and focuses it. Errors read
 // "failed to create webview (is the WebView2 runtime installed?)" with the

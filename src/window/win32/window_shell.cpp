@@ -12,7 +12,6 @@
 #include "window/win32/dark_frame.h"
 #include "window/win32/dpi_awareness.h"
 #include "window/win32/drop_target.h"
-#include "window/win32/followed_navigation.h"
 #include "window/win32/held_failure.h"
 #include "window/win32/window_place.h"
 #include "window/win32/window_settings_file.h"
@@ -80,7 +79,7 @@ LRESULT CALLBACK inspector_window_procedure(HWND window, UINT message, WPARAM wp
     }
     run_holding_failure([&] {
         handle_web_view_fit_message(shell->fit, message, wparam);
-        serve_navigation_request(shell->fit, shell->start_address, message, lparam);
+        handle_followed_page_message(shell->followed, message, lparam);
         if (std::optional<LoopEventKind> kind = event_kind_for(message)) deliver_window_event(*shell, *kind);
     });
     // The close request is the loop's to decide: the window is not destroyed by it.

@@ -13,6 +13,7 @@
 #include "base/result.h"
 #include "window/loop_event.h"
 #include "window/window_settings.h"
+#include "window/win32/followed_navigation.h"
 #include "window/win32/web_view_fit.h"
 
 struct WindowShell {
@@ -21,7 +22,7 @@ struct WindowShell {
     bool loop_running = false;               // before the loop runs, events are buffered
     std::vector<LoopEventKind> buffered;     // events of the window while it was being set up
     WebViewFit fit;                          // installed once the web view exists
-    std::string start_address;               // where the program last sent the web view: the navigation rule's start
+    FollowedPage followed;                   // --follow's moves of the page, once the web view exists
     bool end_by_termination = false;         // another thread of ours runs: end without DLL detach and atexit
     std::wstring settings_path;              // where the window's place is remembered; empty: nowhere
     WindowSettings remembered;               // as read before the window opened; the place updated at the close

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cwctype>
 #include <deque>
+#include <fstream>
+#include <iterator>
 #include <utility>
 
 #include "standin.h"
@@ -55,6 +57,14 @@ const GUID iid_navigation_starting_event_handler = {
     0x9ADBE429, 0xF36D, 0x432B, {0x9D, 0xDC, 0xF8, 0x88, 0x1F, 0xBD, 0x76, 0xE3}};
 const GUID iid_navigation_starting_event_args = {
     0x5B495469, 0xE119, 0x438A, {0x9B, 0x18, 0x76, 0x04, 0xF2, 0x5F, 0x2E, 0x49}};
+const GUID iid_execute_script_completed_handler = {
+    0x49511172, 0xCC67, 0x4BCA, {0x99, 0x23, 0x13, 0x71, 0x12, 0xF4, 0xC4, 0xCC}};
+const GUID iid_add_script_completed_handler = {
+    0xB99369F3, 0x9B11, 0x47B5, {0xBC, 0x6F, 0x8E, 0x78, 0x95, 0xFC, 0xEA, 0x17}};
+const GUID iid_web_message_received_event_handler = {
+    0x57213F19, 0x00E6, 0x49FA, {0x8E, 0x07, 0x89, 0x8E, 0xA0, 0x1E, 0xCB, 0xD2}};
+const GUID iid_web_message_received_event_args = {
+    0x0F99A40C, 0xE962, 0x4207, {0x9E, 0x92, 0xE3, 0xD5, 0x42, 0xEF, 0xF8, 0x49}};
 
 // ---- record
 
@@ -80,15 +90,11 @@ std::string hex(HRESULT result) {
     return text;
 }
 
-namespace {
-
 std::wstring environment_value(const wchar_t* name) {
     wchar_t value[4096];
     const DWORD length = GetEnvironmentVariableW(name, value, 4096);
     return length > 0 && length < 4096 ? std::wstring(value, length) : std::wstring();
 }
-
-}  // namespace
 
 // Written through at once: the program ends its process from inside its loop.
 void record(const std::string& line) {
@@ -101,6 +107,18 @@ void record(const std::string& line) {
     DWORD written = 0;
     WriteFile(file, text.data(), DWORD(text.size()), &written, nullptr);
     CloseHandle(file);
+}
+
+LPWSTR task_text(const std::wstring& text) {
+    const std::size_t bytes = (text.size() + 1) * sizeof(wchar_t);
+    auto* copy = static_cast<LPWSTR>(CoTaskMemAlloc(bytes));
+    memcpy(copy, text.c_str(), bytes);
+    return copy;
+}
+
+std::string file_bytes(const std::wstring& path) {
+    std::ifstream file(path.c_str(), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
 void check(bool ok, const std::string& what) { record(std::string(ok ? "check ok: " : "check FAILED: ") + what); }
@@ -121,6 +139,14 @@ Script& script() {
             if (word == "no_page") s.page = false;
             if (word.rfind("follow=", 0) == 0) s.close_file = wide(word.substr(7));
             if (word.rfind("navigations=", 0) == 0) s.navigations_file = wide(word.substr(12));
+            if (word.rfind("reattach=", 0) == 0) {
+                for (std::size_t from = 9; from <= word.size();) {
+                    std::size_t plus = word.find('+', from);
+                    if (plus == std::string::npos) plus = word.size();
+                    s.reattach_answers.push_back(word.substr(from, plus - from));
+                    from = plus + 1;
+                }
+            }
             if (word.rfind("fail=", 0) == 0) {
                 Failure failure;
                 const std::size_t colon = word.find(':');

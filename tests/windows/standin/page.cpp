@@ -18,15 +18,6 @@ void note(const std::string& line) {
     if (verbose) record(line);
 }
 
-// ---- text handed out as the runtime does: the caller frees it with CoTaskMemFree
-
-LPWSTR task_text(const std::wstring& text) {
-    const std::size_t bytes = (text.size() + 1) * sizeof(wchar_t);
-    auto* copy = static_cast<LPWSTR>(CoTaskMemAlloc(bytes));
-    memcpy(copy, text.c_str(), bytes);
-    return copy;
-}
-
 // ---- request headers and their iterator
 
 struct Iterator {
@@ -245,11 +236,6 @@ std::string content_type_for(const std::string& name) {
         if (extension == key) return type;
     }
     return "application/octet-stream";
-}
-
-std::string file_bytes(const std::wstring& path) {
-    std::ifstream file(path.c_str(), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
 void list_assets(const std::wstring& root, const std::wstring& relative, std::vector<std::wstring>& into) {

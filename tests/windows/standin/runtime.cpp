@@ -118,6 +118,19 @@ HRESULT STDMETHODCALLTYPE add_frame_navigation_starting(Object*, void* handler, 
                        browser().page.frame_navigation_starting, token);
 }
 
+HRESULT STDMETHODCALLTYPE add_web_message_received(Object*, void* handler, EventRegistrationToken* token) {
+    return add_handler("WebMessageReceived", handler, iid_web_message_received_event_handler,
+                       browser().page.web_message_received, token);
+}
+
+HRESULT STDMETHODCALLTYPE add_script_on_document_created(Object*, LPCWSTR script, void* handler) {
+    return add_document_script(script, handler);
+}
+
+HRESULT STDMETHODCALLTYPE execute_script_slot(Object*, LPCWSTR script, void* handler) {
+    return execute_script(script, handler);
+}
+
 HRESULT STDMETHODCALLTYPE add_filter(Object*, LPCWSTR uri, int context) {
     record("webview.AddWebResourceRequestedFilter \"" + utf8(uri) + "\" " + std::to_string(context));
     browser().page.filters.emplace_back(uri, context);
@@ -137,6 +150,9 @@ Object* make_webview() {
                                            {5, Slot(&navigate)},
                                            {7, Slot(&add_navigation_starting)},
                                            {17, Slot(&add_frame_navigation_starting)},
+                                           {27, Slot(&add_script_on_document_created)},
+                                           {29, Slot(&execute_script_slot)},
+                                           {34, Slot(&add_web_message_received)},
                                            {44, Slot(&add_new_window_requested)},
                                            {55, Slot(&add_web_resource_requested)},
                                            {57, Slot(&add_filter)},
@@ -179,7 +195,8 @@ HRESULT STDMETHODCALLTYPE close_controller(Object*) {
     // The runtime lets go of the page's handlers when the web view closes.
     PageHandlers& page = browser().page;
     for (void** handler : {&page.web_resource_requested, &page.new_window_requested, &page.window_close_requested,
-                           &page.download_starting, &page.navigation_starting, &page.frame_navigation_starting}) {
+                           &page.download_starting, &page.navigation_starting, &page.frame_navigation_starting,
+                           &page.web_message_received}) {
         if (*handler != nullptr) program_release(*handler);
         *handler = nullptr;
     }

@@ -39,6 +39,10 @@ void check(bool ok, const std::string& what);  // "check ok: ..." or "check FAIL
 std::string utf8(std::wstring_view text);
 std::wstring wide(std::string_view text);
 std::string hex(HRESULT result);
+std::wstring environment_value(const wchar_t* name);  // empty when unset
+// A text handed out as the runtime does: the caller frees it with CoTaskMemFree.
+LPWSTR task_text(const std::wstring& text);
+std::string file_bytes(const std::wstring& path);
 
 // ---- the script of the run (TARNIX_STANDIN_SCRIPT: words separated by ",")
 
@@ -65,6 +69,13 @@ struct Script {
     // one a line ("top <address>", "frame <address>", "reload"), each raised
     // as the runtime raises it, then the close request.
     std::wstring navigations_file;
+    // "reattach=<answer>+<answer>...": how the page answers each script that
+    // carries the re-attach body, in turn (the last one for every later
+    // script; "moved" without the word): "moved" or "refused" posted as the
+    // page's outcome, "unable" (the script's value is false: no web
+    // messages), "foreign" (another origin posts a refusal first, then the
+    // page posts "moved").
+    std::vector<std::string> reattach_answers;
 };
 Script& script();
 HRESULT scripted_failure(const char* step);  // the scripted result of `step`, else S_OK
@@ -99,7 +110,9 @@ extern const GUID iid_environment, iid_environment10, iid_controller_options, ii
     iid_new_window_requested_event_args, iid_download_starting_event_args, iid_web_resource_response,
     iid_environment_completed_handler, iid_controller_completed_handler, iid_web_resource_requested_event_handler,
     iid_new_window_requested_event_handler, iid_window_close_requested_event_handler,
-    iid_download_starting_event_handler, iid_navigation_starting_event_handler, iid_navigation_starting_event_args;
+    iid_download_starting_event_handler, iid_navigation_starting_event_handler, iid_navigation_starting_event_args,
+    iid_execute_script_completed_handler, iid_add_script_completed_handler, iid_web_message_received_event_handler,
+    iid_web_message_received_event_args;
 
 // Calls slot `index` of a program's object.
 template <class... Args>
@@ -126,6 +139,7 @@ struct PageHandlers {
     void* download_starting = nullptr;
     void* navigation_starting = nullptr;
     void* frame_navigation_starting = nullptr;
+    void* web_message_received = nullptr;
     std::vector<std::pair<std::wstring, int>> filters;  // uri pattern, context
 };
 
@@ -154,5 +168,13 @@ Object* make_environment();
 // navigation; the outcome is recorded. True when the navigation goes ahead.
 bool raise_navigation_starting(bool frame, const std::wstring& uri);
 void start_page();  // once the navigation of a Navigate call goes ahead
+
+// ---- the page's scripts and messages (scripts.cpp)
+
+// ICoreWebView2's AddScriptToExecuteOnDocumentCreated and ExecuteScript.
+HRESULT add_document_script(LPCWSTR script, void* handler);
+HRESULT execute_script(LPCWSTR script, void* handler);
+// The page posts `text` (a string) from the document at `source`.
+void post_web_message(const std::wstring& source, const std::wstring& text);
 
 }  // namespace standin

@@ -209,7 +209,7 @@ session(`stand-in runtime${microsoft ? ", with Microsoft's loader" : ''}`, async
         const language = logLines().filter((l) => l.startsWith('options.Language 0x00000000 ')).map((l) => l.slice('options.Language 0x00000000 '.length)).join('\n');
         expectLine(`check ok: the language is the user's UI language ${language}`);
         for (const event of ['environment completion', 'controller completion', 'WindowCloseRequested', 'NewWindowRequested', 'DownloadStarting',
-            'NavigationStarting', 'FrameNavigationStarting', 'WebResourceRequested']) {
+            'NavigationStarting', 'FrameNavigationStarting', 'WebMessageReceived', 'WebResourceRequested']) {
             expectLine(`check ok: the ${event} handler answers QueryInterface for its interface`);
         }
         expectNoLine('WebView2Loader.dll CreateCoreWebView2EnvironmentWithOptions null ""');
@@ -432,7 +432,8 @@ session(`stand-in runtime${microsoft ? ", with Microsoft's loader" : ''}`, async
     }
 
     // --follow: the debuggee restarts on the same port, and the window's
-    // thread navigates the web view to the new target; then a close while a
+    // thread navigates the web view to the new target (the page refuses to
+    // move in place); then a close while a
     // poll waits on a peer that never answers. With Microsoft's loader too,
     // but held to the same assertions rather than compared line by line: it
     // runs in the background and its record depends on when node restarts.
@@ -449,7 +450,8 @@ session(`stand-in runtime${microsoft ? ", with Microsoft's loader" : ''}`, async
             cwd: scratch,
             stdio: ['ignore', fs.openSync(outFile, 'w'), fs.openSync(errFile, 'w')],
             env: {
-                ...wine.env, TARNIX_STANDIN_LOG: windowsPath(logFile), TARNIX_STANDIN_SCRIPT: `follow=${windowsPath(closeFile)}`,
+                ...wine.env, TARNIX_STANDIN_LOG: windowsPath(logFile), TARNIX_STANDIN_SCRIPT: `follow=${windowsPath(closeFile)},reattach=refused`,
+                TARNIX_STANDIN_REATTACH: windowsPath(path.join(__dirname, '..', '..', '..', 'src', 'window', 'host_bridge', 'reattach_target.js')),
                 TARNIX_STANDIN_ASSETS: windowsPath(assets),
             },
         });

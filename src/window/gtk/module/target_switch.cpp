@@ -4,11 +4,6 @@
 
 namespace {
 
-// A page re-attached in place keeps about 140 KB of each target it showed
-// (measured over 1,000 restarts); every so many targets it is loaded afresh
-// instead, which bounds that at the price of one slower restart in as many.
-constexpr int targets_per_page = 100;
-
 struct Switch {
     WebKitWebView* web_view;
     gchar* start_address;
@@ -37,8 +32,7 @@ void on_reattached(GObject*, GAsyncResult* result, gpointer data) {
 void switch_target(WebKitWebView* web_view, NavigationPolicy& policy, TargetSwitches& switches,
                    const char* start_address) {
     move_start_address(policy, start_address);
-    if (++switches.targets_in_page >= targets_per_page) {
-        switches.targets_in_page = 0;
+    if (next_target_loads_page(switches)) {
         load(web_view, start_address);
         return;
     }

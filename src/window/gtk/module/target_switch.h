@@ -10,12 +10,8 @@
 
 #include <webkit2/webkit2.h>
 
+#include "window/followed_targets.h"
 #include "window/gtk/module/navigation_policy.h"
-
-// How many targets the page showed since it was last loaded.
-struct TargetSwitches {
-    int targets_in_page = 0;
-};
 
 // Shows the front-end at `start_address` in `web_view`: in place when only the
 // target differs from the page's own address, by loading it otherwise. The

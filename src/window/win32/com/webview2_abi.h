@@ -62,6 +62,10 @@ TARNIX_WEBVIEW2_INTERFACE(ICoreWebView2NewWindowRequestedEventHandler);
 TARNIX_WEBVIEW2_INTERFACE(ICoreWebView2WindowCloseRequestedEventHandler);
 TARNIX_WEBVIEW2_INTERFACE(ICoreWebView2DownloadStartingEventHandler);
 TARNIX_WEBVIEW2_INTERFACE(ICoreWebView2NavigationStartingEventHandler);
+TARNIX_WEBVIEW2_INTERFACE(ICoreWebView2ExecuteScriptCompletedHandler);
+TARNIX_WEBVIEW2_INTERFACE(ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler);
+TARNIX_WEBVIEW2_INTERFACE(ICoreWebView2WebMessageReceivedEventHandler);
+TARNIX_WEBVIEW2_INTERFACE(ICoreWebView2WebMessageReceivedEventArgs);
 
 #undef TARNIX_WEBVIEW2_INTERFACE
 
@@ -144,7 +148,17 @@ struct ICoreWebView2Vtbl {
     HRESULT(STDMETHODCALLTYPE* add_FrameNavigationStarting)(ICoreWebView2* self,
                                                             ICoreWebView2NavigationStartingEventHandler* handler,
                                                             EventRegistrationToken* token);
-    UnusedSlot slots_18_to_43[26];
+    UnusedSlot slots_18_to_26[9];
+    HRESULT(STDMETHODCALLTYPE* AddScriptToExecuteOnDocumentCreated)(
+        ICoreWebView2* self, LPCWSTR javascript, ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler* handler);
+    UnusedSlot slot_28;
+    HRESULT(STDMETHODCALLTYPE* ExecuteScript)(ICoreWebView2* self, LPCWSTR javascript,
+                                              ICoreWebView2ExecuteScriptCompletedHandler* handler);
+    UnusedSlot slots_30_to_33[4];
+    HRESULT(STDMETHODCALLTYPE* add_WebMessageReceived)(ICoreWebView2* self,
+                                                       ICoreWebView2WebMessageReceivedEventHandler* handler,
+                                                       EventRegistrationToken* token);
+    UnusedSlot slots_35_to_43[9];
     HRESULT(STDMETHODCALLTYPE* add_NewWindowRequested)(ICoreWebView2* self,
                                                        ICoreWebView2NewWindowRequestedEventHandler* handler,
                                                        EventRegistrationToken* token);
@@ -310,6 +324,15 @@ struct ICoreWebView2WebResourceResponseVtbl {
     UnusedSlot slots_3_to_9[7];
 };
 
+// {0F99A40C-E962-4207-9E92-E3D542EFF849}, 6 slots
+struct ICoreWebView2WebMessageReceivedEventArgsVtbl {
+    UnknownSlots<ICoreWebView2WebMessageReceivedEventArgs> unknown;
+    HRESULT(STDMETHODCALLTYPE* get_Source)(ICoreWebView2WebMessageReceivedEventArgs* self, LPWSTR* source);
+    HRESULT(STDMETHODCALLTYPE* get_WebMessageAsJson)(ICoreWebView2WebMessageReceivedEventArgs* self, LPWSTR* json);
+    HRESULT(STDMETHODCALLTYPE* TryGetWebMessageAsString)(ICoreWebView2WebMessageReceivedEventArgs* self,
+                                                         LPWSTR* text);
+};
+
 // The handlers below are implemented by us: 4 slots each.
 struct ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandlerVtbl {
     UnknownSlots<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler> unknown;
@@ -355,6 +378,24 @@ struct ICoreWebView2NavigationStartingEventHandlerVtbl {
                                        ICoreWebView2NavigationStartingEventArgs* args);
 };
 
+struct ICoreWebView2ExecuteScriptCompletedHandlerVtbl {
+    UnknownSlots<ICoreWebView2ExecuteScriptCompletedHandler> unknown;
+    HRESULT(STDMETHODCALLTYPE* Invoke)(ICoreWebView2ExecuteScriptCompletedHandler* self, HRESULT error_code,
+                                       LPCWSTR result_as_json);
+};
+
+struct ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandlerVtbl {
+    UnknownSlots<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler> unknown;
+    HRESULT(STDMETHODCALLTYPE* Invoke)(ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler* self,
+                                       HRESULT error_code, LPCWSTR id);
+};
+
+struct ICoreWebView2WebMessageReceivedEventHandlerVtbl {
+    UnknownSlots<ICoreWebView2WebMessageReceivedEventHandler> unknown;
+    HRESULT(STDMETHODCALLTYPE* Invoke)(ICoreWebView2WebMessageReceivedEventHandler* self, ICoreWebView2* sender,
+                                       ICoreWebView2WebMessageReceivedEventArgs* args);
+};
+
 // Interface identifiers.
 inline constexpr GUID iid_environment = {0xB96D755E, 0x0319, 0x4E92, {0xA2, 0x96, 0x23, 0x43, 0x6F, 0x46, 0xA1, 0xFC}};
 inline constexpr GUID iid_environment10 = {0xEE0EB9DF, 0x6F12, 0x46CE, {0xB5, 0x3F, 0x3F, 0x47, 0xB9, 0xC9, 0x28, 0xE0}};
@@ -385,6 +426,10 @@ inline constexpr GUID iid_new_window_requested_event_handler = {0xD4C185FE, 0xC8
 inline constexpr GUID iid_window_close_requested_event_handler = {0x5C19E9E0, 0x092F, 0x486B, {0xAF, 0xFA, 0xCA, 0x82, 0x31, 0x91, 0x30, 0x39}};
 inline constexpr GUID iid_download_starting_event_handler = {0xEFEDC989, 0xC396, 0x41CA, {0x83, 0xF7, 0x07, 0xF8, 0x45, 0xA5, 0x57, 0x24}};
 inline constexpr GUID iid_navigation_starting_event_handler = {0x9ADBE429, 0xF36D, 0x432B, {0x9D, 0xDC, 0xF8, 0x88, 0x1F, 0xBD, 0x76, 0xE3}};
+inline constexpr GUID iid_execute_script_completed_handler = {0x49511172, 0xCC67, 0x4BCA, {0x99, 0x23, 0x13, 0x71, 0x12, 0xF4, 0xC4, 0xCC}};
+inline constexpr GUID iid_add_script_completed_handler = {0xB99369F3, 0x9B11, 0x47B5, {0xBC, 0x6F, 0x8E, 0x78, 0x95, 0xFC, 0xEA, 0x17}};
+inline constexpr GUID iid_web_message_received_event_handler = {0x57213F19, 0x00E6, 0x49FA, {0x8E, 0x07, 0x89, 0x8E, 0xA0, 0x1E, 0xCB, 0xD2}};
+inline constexpr GUID iid_web_message_received_event_args = {0x0F99A40C, 0xE962, 0x4207, {0x9E, 0x92, 0xE3, 0xD5, 0x42, 0xEF, 0xF8, 0x49}};
 
 // The loader's entry point, looked up by name in WebView2Loader.dll.
 using CreateEnvironmentWithOptions = HRESULT(STDMETHODCALLTYPE*)(
