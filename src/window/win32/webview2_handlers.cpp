@@ -185,6 +185,22 @@ constexpr ICoreWebView2ExecuteScriptCompletedHandlerVtbl execute_script_complete
     execute_script_completed,
 };
 
+struct AddScriptCompleted {
+    ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler com;
+    ULONG refs;
+    static constexpr const GUID& iid = iid_add_script_completed_handler;
+};
+
+HRESULT STDMETHODCALLTYPE add_script_completed(ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler*,
+                                               HRESULT, LPCWSTR) {
+    return S_OK;
+}
+
+constexpr ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandlerVtbl add_script_completed_vtbl = {
+    unknown_slots<AddScriptCompleted, ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler>,
+    add_script_completed,
+};
+
 struct WebMessageReceived {
     ICoreWebView2WebMessageReceivedEventHandler com;
     ULONG refs;
@@ -260,6 +276,10 @@ ICoreWebView2NavigationStartingEventHandler* make_navigation_starting_handler(co
 
 ICoreWebView2ExecuteScriptCompletedHandler* make_execute_script_completed_handler(ScriptCompletion then) {
     return &(new ExecuteScriptCompleted{{&execute_script_completed_vtbl}, 1, then})->com;
+}
+
+ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler* make_add_script_completed_handler() {
+    return &(new AddScriptCompleted{{&add_script_completed_vtbl}, 1})->com;
 }
 
 ICoreWebView2WebMessageReceivedEventHandler* make_web_message_received_handler(PageMessageSink sink) {

@@ -60,6 +60,9 @@ struct ScriptCompletion {
 };
 webview2::ICoreWebView2ExecuteScriptCompletedHandler* make_execute_script_completed_handler(ScriptCompletion then);
 
+// A script added for every document: nothing to do once it is in place.
+webview2::ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler* make_add_script_completed_handler();
+
 // A text the page posted (window.chrome.webview.postMessage with a string),
 // with the address of the document that sent it, both in UTF-8 (an unpaired
 // surrogate kept as WTF-8, so that a check for UTF-8 refuses it). Messages

@@ -166,9 +166,11 @@ HRESULT add_page_events(ICoreWebView2* webview, HWND host, const std::string* st
                             });
 }
 
-// Every text the page posts: a re-attach's outcome, or nothing of ours.
+// Every text the page posts: a re-attach's outcome, or a call of the host bridge.
 void receive_page_message(void* context, std::string_view source, std::string_view text) {
-    take_reattach_outcome(static_cast<WindowShell*>(context)->followed, source, text);
+    WindowShell& shell = *static_cast<WindowShell*>(context);
+    if (take_reattach_outcome(shell.followed, source, text)) return;
+    receive_bridge_message(shell.bridge, shell.followed.address, source, text);
 }
 
 HRESULT add_page_messages(ICoreWebView2* webview, WindowShell& shell) {
@@ -219,6 +221,7 @@ Result<void> build_web_view(WindowShell& shell, const std::string& frontend_url,
     shell.followed.address = wtf8_from_utf16(start_address);
     if (SUCCEEDED(result)) result = add_page_events(made.webview, made.host, &shell.followed.address);
     if (SUCCEEDED(result)) result = add_page_messages(made.webview, shell);
+    if (SUCCEEDED(result)) result = add_bridge_script(made.webview);
     if (SUCCEEDED(result)) result = register_devtools_scheme(made.webview, made.environment, webview_id);
     if (SUCCEEDED(result)) {
         result = made.webview->lpVtbl->Navigate(made.webview, start_address.c_str());
@@ -231,6 +234,10 @@ Result<void> build_web_view(WindowShell& shell, const std::string& frontend_url,
     shell.fit = WebViewFit{shell.window, made.host, made.controller};
     made.webview->lpVtbl->unknown.AddRef(made.webview);
     shell.followed.webview = made.webview;
+    made.webview->lpVtbl->unknown.AddRef(made.webview);
+    shell.bridge.webview = made.webview;
+    shell.bridge.window = shell.window;
+    shell.bridge.thread_started = &shell.end_by_termination;
 
     result = made.controller->lpVtbl->put_IsVisible(made.controller, TRUE);
     if (SUCCEEDED(result)) result = made.controller->lpVtbl->MoveFocus(made.controller, move_focus_reason_programmatic);
@@ -260,6 +267,7 @@ Result<WebViewHost> create_web_view(WindowShell& shell, const std::string& front
     if (built) return made;
     if (shell.fit.controller != nullptr) release(shell.fit.controller);
     release(shell.followed.webview);
+    release(shell.bridge.webview);
     release(made.webview);
     if (made.controller != nullptr) made.controller->lpVtbl->Close(made.controller);
     release(made.controller);

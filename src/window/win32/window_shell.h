@@ -14,6 +14,7 @@
 #include "window/loop_event.h"
 #include "window/window_settings.h"
 #include "window/win32/followed_navigation.h"
+#include "window/win32/page_bridge.h"
 #include "window/win32/web_view_fit.h"
 
 struct WindowShell {
@@ -23,6 +24,7 @@ struct WindowShell {
     std::vector<LoopEventKind> buffered;     // events of the window while it was being set up
     WebViewFit fit;                          // installed once the web view exists
     FollowedPage followed;                   // --follow's moves of the page, once the web view exists
+    PageBridge bridge;                       // the host bridge's calls from the page, once the web view exists
     bool end_by_termination = false;         // another thread of ours runs: end without DLL detach and atexit
     std::wstring settings_path;              // where the window's place is remembered; empty: nowhere
     WindowSettings remembered;               // as read before the window opened; the place updated at the close

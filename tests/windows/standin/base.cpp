@@ -139,6 +139,7 @@ Script& script() {
             if (word == "no_page") s.page = false;
             if (word.rfind("follow=", 0) == 0) s.close_file = wide(word.substr(7));
             if (word.rfind("navigations=", 0) == 0) s.navigations_file = wide(word.substr(12));
+            if (word.rfind("bridge=", 0) == 0) s.bridge_file = wide(word.substr(7));
             if (word.rfind("reattach=", 0) == 0) {
                 for (std::size_t from = 9; from <= word.size();) {
                     std::size_t plus = word.find('+', from);

@@ -539,6 +539,12 @@ void start_page() {
         navigate_page(top);
         return;
     }
+    if (!script().bridge_file.empty()) {
+        static bool started = false;
+        if (!started) start_bridge_steps(script().bridge_file);
+        started = true;
+        return;
+    }
     if (!script().page) {
         post_step([top] { request_close(top); });
         return;

@@ -123,6 +123,7 @@ HRESULT add_document_script(LPCWSTR script, void* handler) {
 HRESULT execute_script(LPCWSTR script, void* handler) {
     const std::string text = script == nullptr ? std::string() : utf8(script);
     record("webview.ExecuteScript " + one_line(text));
+    note_page_script(text);
     check(GetWindowThreadProcessId(GetAncestor(browser().host, GA_ROOT), nullptr) == GetCurrentThreadId(),
           "ExecuteScript is called on the window's thread");
     if (const HRESULT failed = scripted_failure("execute_script"); FAILED(failed)) return failed;

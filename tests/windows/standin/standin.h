@@ -76,6 +76,9 @@ struct Script {
     // messages), "foreign" (another origin posts a refusal first, then the
     // page posts "moved").
     std::vector<std::string> reattach_answers;
+    // "bridge=<file>": no page events; the page's bridge and its user play
+    // the steps of <file> (user.cpp).
+    std::wstring bridge_file;
 };
 Script& script();
 HRESULT scripted_failure(const char* step);  // the scripted result of `step`, else S_OK
@@ -176,5 +179,11 @@ HRESULT add_document_script(LPCWSTR script, void* handler);
 HRESULT execute_script(LPCWSTR script, void* handler);
 // The page posts `text` (a string) from the document at `source`.
 void post_web_message(const std::wstring& source, const std::wstring& text);
+
+// ---- the page's bridge and its user (user.cpp)
+
+void start_bridge_steps(const std::wstring& file);
+// Every script the program runs in the page: an answer a step waits for goes on.
+void note_page_script(const std::string& script);
 
 }  // namespace standin

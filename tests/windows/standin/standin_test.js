@@ -109,6 +109,7 @@ session(`stand-in runtime${microsoft ? ", with Microsoft's loader" : ''}`, async
             timeout: 60000,
             env: {
                 ...env, TARNIX_STANDIN_LOG: windowsPath(logFile), TARNIX_STANDIN_SCRIPT: script,
+                TARNIX_STANDIN_PAGE_SCRIPTS: windowsPath(path.join(__dirname, '..', '..', '..', 'src', 'window', 'host_bridge', 'host_bridge.js')),
                 TARNIX_STANDIN_ASSETS: windowsPath(assets), WINEPATH: windowsPath(path.dirname(planted)),
             },
         });
@@ -209,7 +210,7 @@ session(`stand-in runtime${microsoft ? ", with Microsoft's loader" : ''}`, async
         const language = logLines().filter((l) => l.startsWith('options.Language 0x00000000 ')).map((l) => l.slice('options.Language 0x00000000 '.length)).join('\n');
         expectLine(`check ok: the language is the user's UI language ${language}`);
         for (const event of ['environment completion', 'controller completion', 'WindowCloseRequested', 'NewWindowRequested', 'DownloadStarting',
-            'NavigationStarting', 'FrameNavigationStarting', 'WebMessageReceived', 'WebResourceRequested']) {
+            'NavigationStarting', 'FrameNavigationStarting', 'WebMessageReceived', 'document script completion', 'WebResourceRequested']) {
             expectLine(`check ok: the ${event} handler answers QueryInterface for its interface`);
         }
         expectNoLine('WebView2Loader.dll CreateCoreWebView2EnvironmentWithOptions null ""');

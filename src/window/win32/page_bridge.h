@@ -1,0 +1,42 @@
+// The host bridge's carrier in the WebView2 window. The bridge script (the
+// host bridge's host_bridge.js) is added for every document before its own
+// scripts; the texts the page posts come as web messages, are read and
+// checked by the shared code (window/host_bridge/) and acted on here; the
+// answers run in the page with ExecuteScript. A save shows the common Save
+// dialog, posted to the window so that no dialog opens inside one of the
+// runtime's events; each piece of the content is appended to the chosen file
+// as it arrives, so a large file is never held whole.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "window/win32/com/webview2_abi.h"
+#include "window/win32/save_dialog.h"
+
+inline constexpr UINT save_request_message = WM_APP + 3;
+
+struct PageBridge {
+    webview2::ICoreWebView2* webview = nullptr;        // one reference, from when the web view exists to WM_DESTROY
+    HWND window = nullptr;                             // the top-level window: owns the Save dialog
+    std::map<std::string, std::wstring> path_by_url;  // the files chosen for the front-end's addresses in this run
+    SaveFolder folder;                                 // where the last one went
+    bool* thread_started = nullptr;                    // set once a load runs on a thread of its own
+};
+
+// Adds the bridge script to every document the web view loads from now on.
+HRESULT add_bridge_script(webview2::ICoreWebView2* webview);
+
+// A text the page at `source` posted, while the window shows the front-end at
+// `frontend_address`: acted on when the shared check takes it, dropped
+// otherwise.
+void receive_bridge_message(PageBridge& bridge, std::string_view frontend_address, std::string_view source,
+                            std::string_view text);
+
+// In the window's procedure: the Save dialog a save asked for, then its
+// answer; WM_DESTROY lets go of the web view. Other messages pass untouched.
+void handle_page_bridge_message(PageBridge& bridge, UINT message, LPARAM lparam);
