@@ -5,17 +5,20 @@
 // the page (ExecuteScript carrying the new address) or the page loaded again
 // (Navigate to it), whichever the program does; the record is polled every
 // 5 ms. The stand-in's page answers every re-attach with "moved". Also the
-// count of each kind of call over the restarts.
+// count of each kind of call over the restarts. Restarts are PAUSE_MS (2000)
+// apart, as a developer's are: closer ones count as a flapping target, which
+// the program follows only after a while.
 //   node bench/follow_windows.js <program.exe> <EmbeddedBrowserWebView.dll> [restarts]
 // Several programs may be given as program.exe,other.exe: they take turns.
 'use strict';
-const { scope, freePort, embeddedAddress } = require('../tests/support');
+const { scope, freePort, embeddedAddress, sleep } = require('../tests/support');
 const { median } = require('./peers');
 const { standinWine, restartableNode, startFollowing } = require('../tests/windows/standin/standin_follow');
 
 const programs = process.argv[2].split(',');
 const standin = process.argv[3];
 const restarts = Number(process.argv[4] || 25);
+const pauseMs = Number(process.env.PAUSE_MS || 2000);
 
 async function run(s, wine, program) {
     const port = await freePort();
@@ -40,6 +43,7 @@ async function run(s, wine, program) {
             // The page's answer is taken before the next restart.
             await following.record.wait((line) => line.startsWith('check ok: the program keeps no reference to the web_message_args') ||
                 line.startsWith('webview.Navigate '), { from: told.index, seconds: 2 });
+            await sleep(pauseMs);
         }
         for (const line of following.record.lines().slice(first.index + 1)) {
             if (line.startsWith('webview.ExecuteScript ')) calls.ExecuteScript += 1;
