@@ -16,8 +16,11 @@
 #include <thread>
 
 #include "platform/win32/wide_text.h"
+#include "save_dialog_user.h"
 
 namespace {
+
+using namespace save_dialog_user;
 
 struct Offered {
     bool shown = false;
@@ -26,71 +29,21 @@ struct Offered {
     std::wstring typed;   // in the name box once typed into
 };
 
-std::wstring text_of(HWND window) {
-    wchar_t text[1024] = {};
-    const int length = static_cast<int>(SendMessageW(window, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(text)));
-    return std::wstring(text, length > 0 ? length : 0);
-}
-
-// The dialog window owned by `owner`, once it is there (up to 20 s).
-HWND wait_for_dialog(HWND owner) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (std::chrono::steady_clock::now() < deadline) {
-        for (HWND at = FindWindowExW(nullptr, nullptr, L"#32770", nullptr); at != nullptr;
-             at = FindWindowExW(nullptr, at, L"#32770", nullptr)) {
-            if (GetWindow(at, GW_OWNER) == owner && IsWindowVisible(at)) return at;
-        }
-        Sleep(20);
-    }
-    return nullptr;
-}
-
-// The edit box the file name is typed into: inside the name combo box of the
-// Explorer-style dialog (at any depth: Wine nests a combo box in a
-// ComboBoxEx32), or the plain name box.
-HWND first_edit_in(HWND parent) {
-    for (HWND child = GetWindow(parent, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
-        wchar_t name[16] = {};
-        GetClassNameW(child, name, 16);
-        if (std::wstring_view(name) == L"Edit") return child;
-        if (HWND inner = first_edit_in(child)) return inner;
-    }
-    return nullptr;
-}
-
-HWND name_box(HWND dialog) {
-    if (HWND combo = GetDlgItem(dialog, cmb13)) {
-        if (HWND edit = first_edit_in(combo)) return edit;
-        return combo;
-    }
-    return GetDlgItem(dialog, edt1);
-}
-
-void press(HWND window, UINT key) {
-    PostMessageW(window, WM_KEYDOWN, key, 1);
-    PostMessageW(window, WM_KEYUP, key, 0xC0000001);
-}
-
 // Answers the next dialog of `owner`: types `path` and Enter, or Escape when
 // `path` is empty.
 std::thread answer_dialog(HWND owner, std::wstring path, Offered& offered) {
     return std::thread([owner, path, &offered] {
-        HWND dialog = wait_for_dialog(owner);
+        HWND dialog = wait_for_dialog(owner, std::chrono::seconds(20));
         if (dialog == nullptr) return;
         offered.shown = true;
         HWND box = name_box(dialog);
         offered.name = text_of(box);
-        wchar_t folder[MAX_PATH] = {};
-        SendMessageW(dialog, CDM_GETFOLDERPATH, MAX_PATH, reinterpret_cast<LPARAM>(folder));
-        offered.folder = folder;
+        offered.folder = folder_of(dialog);
         if (path.empty()) {
             press(box, VK_ESCAPE);
             return;
         }
-        // Each key waits for the dialog's thread to take it, as typing does.
-        SendMessageW(box, EM_SETSEL, 0, -1);
-        SendMessageW(box, WM_CHAR, VK_BACK, 1);
-        for (wchar_t c : path) SendMessageW(box, WM_CHAR, c, 1);
+        type_name(box, path);
         offered.typed = text_of(box);
         press(box, VK_RETURN);
     });

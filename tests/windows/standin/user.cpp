@@ -14,7 +14,7 @@
 // Every script the program runs in the page is recorded by ExecuteScript.
 #include "standin.h"
 
-#include <dlgs.h>
+#include "../save_dialog_user.h"
 
 #include <chrono>
 #include <fstream>
@@ -23,6 +23,8 @@
 
 namespace standin {
 namespace {
+
+using namespace save_dialog_user;
 
 std::vector<std::string>& steps() {
     static std::vector<std::string> lines;
@@ -35,49 +37,6 @@ std::string awaited;  // the answer the next step waits for: "answer(<id>,"
 std::set<std::string> answered;
 
 HWND top_window() { return GetAncestor(browser().host, GA_ROOT); }
-
-std::string text_of(HWND window) {
-    wchar_t text[2048] = {};
-    const int length = static_cast<int>(SendMessageW(window, WM_GETTEXT, 2048, reinterpret_cast<LPARAM>(text)));
-    return utf8(std::wstring_view(text, length > 0 ? length : 0));
-}
-
-// The dialog window owned by the program's window, once it is there (up to 60 s).
-HWND wait_for_dialog(HWND owner) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (std::chrono::steady_clock::now() < deadline) {
-        for (HWND at = FindWindowExW(nullptr, nullptr, L"#32770", nullptr); at != nullptr;
-             at = FindWindowExW(nullptr, at, L"#32770", nullptr)) {
-            if (GetWindow(at, GW_OWNER) == owner && IsWindowVisible(at)) return at;
-        }
-        Sleep(20);
-    }
-    return nullptr;
-}
-
-HWND first_edit_in(HWND parent) {
-    for (HWND child = GetWindow(parent, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
-        wchar_t name[16] = {};
-        GetClassNameW(child, name, 16);
-        if (std::wstring_view(name) == L"Edit") return child;
-        if (HWND inner = first_edit_in(child)) return inner;
-    }
-    return nullptr;
-}
-
-// The name box of the Explorer-style dialog: the edit box in its name combo box.
-HWND name_box(HWND dialog) {
-    if (HWND combo = GetDlgItem(dialog, cmb13)) {
-        if (HWND edit = first_edit_in(combo)) return edit;
-        return combo;
-    }
-    return GetDlgItem(dialog, edt1);
-}
-
-void press(HWND window, UINT key) {
-    PostMessageW(window, WM_KEYDOWN, key, 1);
-    PostMessageW(window, WM_KEYUP, key, 0xC0000001);
-}
 
 void run_next_step();
 
@@ -100,23 +59,18 @@ void CALLBACK look_for_file(HWND, UINT, UINT_PTR timer, DWORD) {
 void answer_dialog(std::string answer) {
     HWND owner = top_window();
     std::thread([owner, answer] {
-        HWND dialog = wait_for_dialog(owner);
+        HWND dialog = wait_for_dialog(owner, std::chrono::seconds(60));
         if (dialog == nullptr) {
             record("check FAILED: no Save dialog appeared");
             return;
         }
         HWND box = name_box(dialog);
-        wchar_t folder[MAX_PATH] = {};
-        SendMessageW(dialog, CDM_GETFOLDERPATH, MAX_PATH, reinterpret_cast<LPARAM>(folder));
-        record("Save dialog offers \"" + text_of(box) + "\" in " + utf8(folder));
+        record("Save dialog offers \"" + utf8(text_of(box)) + "\" in " + utf8(folder_of(dialog)));
         if (answer == "cancel") {
             press(box, VK_ESCAPE);
             return;
         }
-        // Each key waits for the dialog's thread to take it, as typing does.
-        SendMessageW(box, EM_SETSEL, 0, -1);
-        SendMessageW(box, WM_CHAR, VK_BACK, 1);
-        for (wchar_t c : wide(answer)) SendMessageW(box, WM_CHAR, c, 1);
+        type_name(box, wide(answer));
         press(box, VK_RETURN);
     }).detach();
 }
