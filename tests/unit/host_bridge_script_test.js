@@ -12,16 +12,48 @@ const { session } = require('../support');
 const script = fs.readFileSync(path.join(__dirname, '..', '..', 'src', 'window', 'host_bridge', 'host_bridge.js'), 'utf8');
 const pieceUnits = 1 << 20;  // the contract: no content travels in pieces longer than this
 
-// A page with the WebKitGTK carrier, the script run in it, and the
-// front-end's stand-in host stored as the front-end stores it.
-function page({ frame = false } = {}) {
+// The window's keydown listeners as the DOM runs them for a key press: the
+// capture listeners first, then the page's own handling below the window,
+// then the bubbling listeners, each phase's list taken as the phase starts.
+function keyWindow(context) {
+    const listeners = [];
+    const same = (type, fn, capture) => (l) => l.type === type && l.fn === fn && l.capture === capture;
+    const captureOf = (options) => options === true || options?.capture === true;
+    context.addEventListener = (type, fn, options) => {
+        if (!listeners.some(same(type, fn, captureOf(options)))) listeners.push({ type, fn, capture: captureOf(options) });
+    };
+    context.removeEventListener = (type, fn, options) => {
+        const at = listeners.findIndex(same(type, fn, captureOf(options)));
+        if (at >= 0) listeners[at].removed = true, listeners.splice(at, 1);
+    };
+    return (init, pageHandles = () => {}) => {
+        const event = {
+            isTrusted: true, key: '', code: '', ctrlKey: false, shiftKey: false, altKey: false, metaKey: false, ...init,
+            defaultPrevented: false,
+            preventDefault() { this.defaultPrevented = true; },
+        };
+        for (const l of listeners.filter((l) => l.type === 'keydown' && l.capture)) if (!l.removed) l.fn(event);
+        pageHandles(event);
+        for (const l of listeners.filter((l) => l.type === 'keydown' && !l.capture)) if (!l.removed) l.fn(event);
+        return event;
+    };
+}
+
+// A page with the WebKitGTK carrier (or WebView2's), the script run in it,
+// and the front-end's stand-in host stored as the front-end stores it.
+function page({ frame = false, carrier = 'webkit' } = {}) {
     const posted = [];
     const events = [];
     const clipboard = [];
+    const zoomedRoot = [];
     const context = vm.createContext({});
     vm.runInContext('globalThis.window = globalThis;', context);
     context.top = frame ? {} : context;
-    context.webkit = { messageHandlers: { tarnix_host: { postMessage: (text) => posted.push(JSON.parse(text)) } } };
+    const press = keyWindow(context);
+    const postMessage = (text) => posted.push(JSON.parse(text));
+    if (carrier === 'webview') context.chrome = { webview: { postMessage } };
+    else context.webkit = { messageHandlers: { tarnix_host: { postMessage } } };
+    context.__tarnixPageZoom = { set: (factor) => zoomedRoot.push(factor) };
     context.navigator = { clipboard: { writeText: (text) => clipboard.push(text) } };
     vm.runInContext(script, context);
     const stub = {
@@ -38,7 +70,7 @@ function page({ frame = false } = {}) {
     vm.runInContext('globalThis.InspectorFrontendHost = stub;', Object.assign(context, { stub }));
     const host = context.InspectorFrontendHost;
     const answer = (id, value) => context.__tarnixHostBridge.answer(id, value);
-    return { posted, events, clipboard, host, answer, stub, bridge: context.__tarnixHostBridge };
+    return { posted, events, clipboard, host, answer, stub, bridge: context.__tarnixHostBridge, press, zoomedRoot, window: context };
 }
 
 const settle = () => new Promise((resolve) => setImmediate(resolve));
@@ -159,6 +191,72 @@ session('host bridge script', async (s) => {
         s.expect(JSON.stringify(p.posted), JSON.stringify([
             { id: 0, method: 'zoomIn', args: [] }, { id: 0, method: 'zoomOut', args: [] }, { id: 0, method: 'resetZoom', args: [] }]), 'messages');
         s.expect(p.host.zoomFactor(), 5, 'zoomFactor after the calls, before the native side told a new one');
+    });
+
+    await s.case('WebView2: the page asks for its zoom as it starts and zooms at the answer', async () => {
+        const p = page({ carrier: 'webview' });
+        s.expect(JSON.stringify(p.posted.map((m) => [m.method, m.args])), JSON.stringify([['zoomFactor', []]]), 'messages at the start');
+        s.check(p.posted[0].id > 0, 'the zoom factor asked without an id to answer');
+        p.answer(p.posted[0].id, 1.25);
+        await settle();
+        s.expect(p.host.zoomFactor(), 1.25, 'zoomFactor after the answer');
+        s.expect(JSON.stringify(p.zoomedRoot), JSON.stringify([1.25]), 'factors handed to the page zoom');
+        p.bridge.zoomed(1.5);
+        s.expect(JSON.stringify(p.zoomedRoot), JSON.stringify([1.25, 1.5]), 'factors handed to the page zoom after a change');
+        const g = page();
+        s.expect(g.posted.length, 0, 'messages at the start with the WebKitGTK carrier');
+    });
+
+    await s.case('WebView2: key presses reported before the page and once it left them; reload keys kept from the runtime', async () => {
+        const report = (key, code, mods, left) => ['windowKey', [key, code, ...mods, left]];
+        const none = [false, false, false, false];
+        const ctrl = [true, false, false, false];
+        const byPage = (event) => event.preventDefault();
+        const rows = [
+            // what | the press | the page's own handling | reports | default prevented
+            ['Ctrl+= the page leaves', { key: '=', code: 'Equal', ctrlKey: true }, undefined,
+                [report('=', 'Equal', ctrl, false), report('=', 'Equal', ctrl, true)], false],
+            ['F5 the page leaves', { key: 'F5', code: 'F5' }, undefined,
+                [report('F5', 'F5', none, false), report('F5', 'F5', none, true)], true],
+            ['F5 the page takes (the VS Code key set)', { key: 'F5', code: 'F5' }, byPage,
+                [report('F5', 'F5', none, false)], true],
+            ['Ctrl+R on a Cyrillic layout', { key: '\u043a', code: 'KeyR', ctrlKey: true }, undefined,
+                [report('\u043a', 'KeyR', ctrl, false), report('\u043a', 'KeyR', ctrl, true)], true],
+            ['Ctrl+P on a Dvorak layout (R key): the runtime keeps it', { key: 'p', code: 'KeyR', ctrlKey: true }, undefined,
+                [report('p', 'KeyR', ctrl, false), report('p', 'KeyR', ctrl, true)], false],
+            ['Ctrl+C the page leaves: copying stays', { key: 'c', code: 'KeyC', ctrlKey: true }, undefined,
+                [report('c', 'KeyC', ctrl, false), report('c', 'KeyC', ctrl, true)], false],
+            ['Alt+F5', { key: 'F5', code: 'F5', altKey: true }, undefined,
+                [report('F5', 'F5', [false, false, true, false], false), report('F5', 'F5', [false, false, true, false], true)], false],
+            ['a typed letter', { key: 'a', code: 'KeyA' }, undefined, [], false],
+            ['Ctrl+W raised by a script', { key: 'w', code: 'KeyW', ctrlKey: true, isTrusted: false }, undefined, [], false],
+        ];
+        for (const [what, init, pageHandles, reports, prevented] of rows) {
+            const p = page({ carrier: 'webview' });
+            p.posted.length = 0;
+            const event = p.press(init, pageHandles);
+            s.expect(JSON.stringify(p.posted.map((m) => [m.method, m.args])), JSON.stringify(reports), `${what}: reports`);
+            s.check(p.posted.every((m) => m.id === 0), `${what}: a report asks for an answer`);
+            s.expect(event.defaultPrevented, prevented, `${what}: default prevented`);
+        }
+    });
+
+    await s.case('WebView2: a press the page takes in a window listener of its own is not reported as left', async () => {
+        const p = page({ carrier: 'webview' });
+        // Added after the bridge's: the page's handler still runs before the bridge's second look.
+        p.window.addEventListener('keydown', (event) => { if (event.ctrlKey && event.key === 'w') event.preventDefault(); });
+        p.posted.length = 0;
+        p.press({ key: 'w', code: 'KeyW', ctrlKey: true });
+        s.expect(JSON.stringify(p.posted.map((m) => m.args[6])), JSON.stringify([false]), 'reports (left by the page?)');
+    });
+
+    await s.case('WebKitGTK: keys are GTK\'s, nothing is reported', async () => {
+        const p = page();
+        for (const init of [{ key: 'F5', code: 'F5' }, { key: 'w', code: 'KeyW', ctrlKey: true }, { key: '=', code: 'Equal', ctrlKey: true }]) {
+            const event = p.press(init);
+            s.check(!event.defaultPrevented, `${init.key} prevented`);
+        }
+        s.expect(p.posted.length, 0, 'messages');
     });
 
     await s.case('the host object keeps its other methods; a frame gets no bridge', async () => {

@@ -10,7 +10,15 @@
 // The page's zoom is the native side's: it tells the bridge every factor it
 // shows (__tarnixHostBridge.zoomed), before the page is laid out at it, so
 // that zoomFactor() answers at once and is current when the front-end reads
-// it on the resize a zoom brings.
+// it on the resize a zoom brings. Where the native side cannot zoom the page
+// itself (WebView2), the page zooms (css_page_zoom.js) at the factor the
+// bridge asks for as the page starts and is told after each change.
+//
+// WebView2's window sees its keys only through the page: each press that may
+// be the window's (with Ctrl, or F5) is reported twice, before the page's own
+// handlers and once the page has left it unhandled, and the native side acts
+// on the one report the key's rule names. (WebKitGTK's window has its keys
+// from GTK: nothing is reported there.)
 (() => {
     'use strict';
     if (window.top !== window || '__tarnixHostBridge' in globalThis) return;
@@ -43,7 +51,9 @@
                 if (resolve) resolve(value);
             },
             zoomed(factor) {
-                if (typeof factor === 'number' && Number.isFinite(factor) && factor > 0) zoom_factor = factor;
+                if (typeof factor !== 'number' || !Number.isFinite(factor) || factor <= 0) return;
+                zoom_factor = factor;
+                globalThis.__tarnixPageZoom?.set(factor);
             },
         }),
     });
@@ -126,6 +136,35 @@
             ask('loadNetworkResource', [url, String(headers ?? ''), streamId]).then(callback);
         },
     };
+
+    if (!handler) {
+        ask('zoomFactor', []).then((factor) => globalThis.__tarnixHostBridge.zoomed(factor));
+        const may_be_window_key = (event) => event.isTrusted && (event.ctrlKey || event.key === 'F5');
+        const report = (event, left_by_page) => send('windowKey', [String(event.key), String(event.code),
+            event.ctrlKey, event.shiftKey, event.altKey, event.metaKey, left_by_page]);
+        // The character a key gives, as the native rule reads it: its own when
+        // it is printable ASCII, else its US-layout key's.
+        const latin = (event) => {
+            const key = String(event.key);
+            if (key.length === 1 && key > ' ' && key < '\x7f') return key.toLowerCase();
+            return /^Key[A-Z]$/.test(event.code) ? event.code[3].toLowerCase() : '';
+        };
+        const left_unhandled = (event) => {
+            if (event.defaultPrevented || !may_be_window_key(event)) return;
+            // The runtime's own reload key would load the page a second time.
+            if (!event.altKey && !event.metaKey && (event.key === 'F5' || (event.ctrlKey && latin(event) === 'r'))) {
+                event.preventDefault();
+            }
+            report(event, true);
+        };
+        window.addEventListener('keydown', (event) => {
+            if (!may_be_window_key(event)) return;
+            report(event, false);
+            // After every other listener of the page, whenever it was added.
+            window.removeEventListener('keydown', left_unhandled);
+            window.addEventListener('keydown', left_unhandled);
+        }, true);
+    }
 
     let host;
     Object.defineProperty(globalThis, 'InspectorFrontendHost', {

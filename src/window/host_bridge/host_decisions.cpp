@@ -127,3 +127,18 @@ std::string suggested_file_name(std::string_view url) {
     }
     return name;
 }
+
+WindowKeyAction reported_key_action(const WindowKeyCall& call, QuitKey quit) {
+    KeyPress press;
+    press.key = call.key;
+    press.code = call.code;
+    press.ctrl = call.ctrl;
+    press.shift = call.shift;
+    press.alt = call.alt;
+    press.meta = call.meta;
+    const WindowKeyAction action = window_key_action(press, quit);
+    if (action == WindowKeyAction::none || taken_before_the_page(action) == call.left_by_page) {
+        return WindowKeyAction::none;
+    }
+    return action;
+}

@@ -7,6 +7,9 @@
 #include <string_view>
 #include <variant>
 
+#include "window/host_bridge/host_message.h"
+#include "window/window_keys.h"
+
 // http and https addresses with a host and nothing that could be taken for a
 // second argument (no space, no control character); any other scheme is refused.
 bool open_in_browser_allowed(std::string_view url);
@@ -36,3 +39,11 @@ ResourceSource resource_source(std::string_view url);
 // its path, percent-decoded, with characters no file name may hold replaced by
 // '_'; "download" when nothing usable is left.
 std::string suggested_file_name(std::string_view url);
+
+// What the window does for a key press the page reported: the window key's
+// action (window/window_keys.h, with `quit` for Ctrl+Q) when the report comes
+// at the moment the window takes that key, as the GTK window takes it from
+// its own key events: the zoom keys before the page's handlers, reload and
+// close once the page left the press unhandled. Any other report is none, so
+// that each press acts once.
+WindowKeyAction reported_key_action(const WindowKeyCall& call, QuitKey quit);

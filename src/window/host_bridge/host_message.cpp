@@ -139,6 +139,26 @@ CallOrDrop zoom_call(const Args& args) {
     return ZoomCall{change};
 }
 
+CallOrDrop zoom_factor_call(const Args& args) {
+    if (!args.empty()) return HostMessageDrop::wrong_arguments;
+    return ZoomFactorCall{};
+}
+
+CallOrDrop window_key_call(const Args& args) {
+    if (args.size() != 7) return HostMessageDrop::wrong_arguments;
+    ArgReader read{args};
+    WindowKeyCall call;
+    call.key = read.text(0, host_key_name_max_bytes);
+    call.code = read.text(1, host_key_name_max_bytes);
+    call.ctrl = read.flag(2);
+    call.shift = read.flag(3);
+    call.alt = read.flag(4);
+    call.meta = read.flag(5);
+    call.left_by_page = read.flag(6);
+    if (read.failed) return read.failure;
+    return call;
+}
+
 struct MethodEntry {
     std::string_view name;
     bool answered;  // the call needs an id to be of any use
@@ -155,6 +175,8 @@ constexpr MethodEntry methods[] = {
     {"zoomIn", false, zoom_call<ZoomChange::in>},
     {"zoomOut", false, zoom_call<ZoomChange::out>},
     {"resetZoom", false, zoom_call<ZoomChange::reset>},
+    {"zoomFactor", true, zoom_factor_call},
+    {"windowKey", false, window_key_call},
 };
 
 // Any text that is an answer for the bridge's largest valid id.

@@ -14,6 +14,7 @@
 #include <variant>
 
 #include "window/page_zoom.h"
+#include "window/window_keys.h"
 
 // Limits of what one message may carry. The bridge cuts longer contents into
 // pieces of at most 2^20 UTF-16 units, which JSON spells in at most 6 MiB.
@@ -22,6 +23,7 @@ inline constexpr std::size_t host_url_max_bytes = 64u << 10;        // an addres
 inline constexpr std::size_t host_headers_max_bytes = 64u << 10;    // request header lines
 inline constexpr std::size_t host_piece_max_bytes = 4u << 20;       // one piece of a file's content
 inline constexpr std::size_t host_copy_text_max_bytes = 4u << 20;   // text for the clipboard
+inline constexpr std::size_t host_key_name_max_bytes = 64;          // a key's or physical key's name
 
 // Asks for a Save dialog (or the file already chosen for `url`, unless
 // `force_save_as`); answered with the chosen path, or null when cancelled.
@@ -68,8 +70,26 @@ struct ZoomCall {
     ZoomChange change = ZoomChange::reset;
 };
 
-using HostCall =
-    std::variant<SaveCall, WriteCall, CloseCall, CopyTextCall, OpenInNewTabCall, LoadNetworkResourceCall, ZoomCall>;
+// The page's zoom factor, asked for as the page starts where the host cannot
+// hand it in before (the WebView2 window); answered with the number.
+struct ZoomFactorCall {};
+
+// A key press the page saw, for a window that sees its keys only through the
+// page (the WebView2 window): as the page's KeyboardEvent describes it, and
+// whether the page had left it unhandled (false: seen before the page's own
+// handlers). reported_key_action (host_decisions.h) says what the window does.
+struct WindowKeyCall {
+    std::string key;   // KeyboardEvent.key
+    std::string code;  // KeyboardEvent.code
+    bool ctrl = false;
+    bool shift = false;
+    bool alt = false;
+    bool meta = false;
+    bool left_by_page = false;
+};
+
+using HostCall = std::variant<SaveCall, WriteCall, CloseCall, CopyTextCall, OpenInNewTabCall, LoadNetworkResourceCall,
+                              ZoomCall, ZoomFactorCall, WindowKeyCall>;
 
 struct HostMessage {
     std::uint64_t id = 0;  // 0: the page wants no answer

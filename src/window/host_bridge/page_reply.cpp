@@ -50,13 +50,17 @@ std::string page_answer_script(std::uint64_t id, std::string_view value_json) {
     return script;
 }
 
+std::string json_number(double number) {
+    // to_chars, not printf: GTK sets LC_NUMERIC from the user's locale, where 1.5 may be "1,5".
+    if (!std::isfinite(number)) return "null";
+    char text[32];
+    const auto written = std::to_chars(text, text + sizeof text, number);
+    return std::string(text, written.ptr);
+}
+
 std::string page_zoom_script(double factor) {
-    // The shortest text that reads back as the same number, whatever the
-    // process's locale (GTK sets LC_NUMERIC from the user's, where 1.5 may be "1,5").
-    char number[32];
-    const auto written = std::to_chars(number, number + sizeof number, std::isfinite(factor) ? factor : 1.0);
     std::string script = "globalThis.__tarnixHostBridge?.zoomed(";
-    script.append(number, written.ptr);
+    script += json_number(std::isfinite(factor) ? factor : 1.0);
     script += ");";
     return script;
 }

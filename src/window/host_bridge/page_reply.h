@@ -11,6 +11,10 @@
 // U+2028 and U+2029 are escaped too, so the literal is also valid script.
 std::string json_quote(std::string_view bytes);
 
+// The shortest JSON number that reads back as `number` (null when it is not
+// finite), whatever the process's locale.
+std::string json_number(double number);
+
 // Hands `value_json` (a JSON value) to the bridge as the answer to call `id`.
 std::string page_answer_script(std::uint64_t id, std::string_view value_json);
 

@@ -14,6 +14,7 @@
 #include "window/host_bridge/page_scripts.h"
 #include "window/win32/network_resource.h"
 #include "window/win32/page_script.h"
+#include "window/win32/window_settings_file.h"
 #include "window/win32/webview2_handlers.h"
 
 namespace {
@@ -120,7 +121,36 @@ void open_in_browser(const std::string& url) {
     ShellExecuteW(nullptr, L"open", wide.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 }
 
-void act(PageBridge& bridge, const HostMessage& message) {
+// A new factor is shown at once and remembered for the next run.
+void zoom_page(PageBridge& bridge, ZoomChange change) {
+    bridge.zoom = changed_zoom(bridge.zoom, change);
+    run_in_page(bridge.webview, page_zoom_script(bridge.zoom));
+    if (bridge.remembered == nullptr) return;
+    bridge.remembered->zoom = bridge.zoom;
+    if (bridge.settings_path != nullptr) write_window_settings(*bridge.settings_path, *bridge.remembered);
+}
+
+void act_on_key(PageBridge& bridge, std::string_view frontend_address, const WindowKeyCall& key) {
+    // Ctrl+Q quits nothing on Windows.
+    switch (reported_key_action(key, QuitKey::absent)) {
+    case WindowKeyAction::zoom_in: zoom_page(bridge, ZoomChange::in); break;
+    case WindowKeyAction::zoom_out: zoom_page(bridge, ZoomChange::out); break;
+    case WindowKeyAction::reset_zoom: zoom_page(bridge, ZoomChange::reset); break;
+    case WindowKeyAction::reload: {
+        // The address the window shows now, which moves with --follow.
+        const std::wstring address = utf16_from_utf8_lossy(frontend_address);
+        bridge.webview->lpVtbl->Navigate(bridge.webview, address.c_str());
+        break;
+    }
+    case WindowKeyAction::close:
+        // As the close button: the place is written and the loop ends with 0.
+        PostMessageW(bridge.window, WM_CLOSE, 0, 0);
+        break;
+    case WindowKeyAction::none: break;
+    }
+}
+
+void act(PageBridge& bridge, std::string_view frontend_address, const HostMessage& message) {
     const HostCall& call = message.call;
     if (const auto* save_call = std::get_if<SaveCall>(&call)) {
         save(bridge, message.id, *save_call);
@@ -134,16 +164,27 @@ void act(PageBridge& bridge, const HostMessage& message) {
         open_in_browser(link->url);
     } else if (const auto* resource = std::get_if<LoadNetworkResourceCall>(&call)) {
         load_network_resource(bridge.webview, bridge.window, message.id, *resource, bridge.thread_started);
+    } else if (const auto* zoom = std::get_if<ZoomCall>(&call)) {
+        zoom_page(bridge, zoom->change);
+    } else if (std::holds_alternative<ZoomFactorCall>(call)) {
+        answer(bridge, message.id, json_number(bridge.zoom));
+    } else if (const auto* key = std::get_if<WindowKeyCall>(&call)) {
+        act_on_key(bridge, frontend_address, *key);
     }
 }
 
 }  // namespace
 
 HRESULT add_bridge_script(ICoreWebView2* webview) {
-    const std::wstring script = utf16_from_utf8_lossy(host_bridge_js);
-    ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler* added = make_add_script_completed_handler();
-    const HRESULT result = webview->lpVtbl->AddScriptToExecuteOnDocumentCreated(webview, script.c_str(), added);
-    release(added);
+    // The zoom first: the bridge hands it the factor.
+    HRESULT result = S_OK;
+    for (const char* text : {css_page_zoom_js, host_bridge_js}) {
+        const std::wstring script = utf16_from_utf8_lossy(text);
+        ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler* added = make_add_script_completed_handler();
+        result = webview->lpVtbl->AddScriptToExecuteOnDocumentCreated(webview, script.c_str(), added);
+        release(added);
+        if (FAILED(result)) break;
+    }
     return result;
 }
 
@@ -151,7 +192,7 @@ void receive_bridge_message(PageBridge& bridge, std::string_view frontend_addres
                             std::string_view text) {
     if (bridge.webview == nullptr) return;
     const auto read = read_host_message(page_origin(source), page_origin(frontend_address), text);
-    if (const auto* message = std::get_if<HostMessage>(&read)) act(bridge, *message);
+    if (const auto* message = std::get_if<HostMessage>(&read)) act(bridge, frontend_address, *message);
 }
 
 void handle_page_bridge_message(PageBridge& bridge, UINT message, LPARAM lparam) {

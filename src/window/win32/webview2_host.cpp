@@ -238,6 +238,9 @@ Result<void> build_web_view(WindowShell& shell, const std::string& frontend_url,
     shell.bridge.webview = made.webview;
     shell.bridge.window = shell.window;
     shell.bridge.thread_started = &shell.end_by_termination;
+    shell.bridge.zoom = shell.remembered.zoom.value_or(1.0);
+    shell.bridge.remembered = &shell.remembered;
+    shell.bridge.settings_path = &shell.settings_path;
 
     result = made.controller->lpVtbl->put_IsVisible(made.controller, TRUE);
     if (SUCCEEDED(result)) result = made.controller->lpVtbl->MoveFocus(made.controller, move_focus_reason_programmatic);

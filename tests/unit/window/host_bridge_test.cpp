@@ -5,6 +5,7 @@
 // front-end words its reports from them.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <variant>
 
@@ -102,6 +103,21 @@ TEST(HostMessage, BadMessagesAreDroppedWithTheirReason) {
         {"a piece beyond its limit", frontend, frontend,
          message("0", "write", "\"a.log\"," + quoted_run('x', host_piece_max_bytes + 1) + ",false"),
          HostMessageDrop::too_large},
+        {"a key report without whether the page left it", frontend, frontend,
+         message("0", "windowKey", "\"w\",\"KeyW\",true,false,false,false"), HostMessageDrop::wrong_arguments},
+        {"a key report with a number for a modifier", frontend, frontend,
+         message("0", "windowKey", "\"w\",\"KeyW\",1,false,false,false,true"), HostMessageDrop::wrong_arguments},
+        {"a key report with null for the key", frontend, frontend,
+         message("0", "windowKey", "null,\"KeyW\",true,false,false,false,true"), HostMessageDrop::wrong_arguments},
+        {"a key name beyond its limit", frontend, frontend,
+         message("0", "windowKey", quoted_run('w', host_key_name_max_bytes + 1) + ",\"KeyW\",true,false,false,false,true"),
+         HostMessageDrop::too_large},
+        {"a key report from another origin", "http://evil.example", frontend,
+         message("0", "windowKey", "\"w\",\"KeyW\",true,false,false,false,true"), HostMessageDrop::other_origin},
+        {"the zoom factor asked without an id to answer", frontend, frontend, message("0", "zoomFactor", ""),
+         HostMessageDrop::wrong_arguments},
+        {"the zoom factor asked with an argument", frontend, frontend, message("3", "zoomFactor", "1"),
+         HostMessageDrop::wrong_arguments},
         {"a message beyond its limit", frontend, frontend,
          message("0", "copyText", "\"x\"") + std::string(host_message_max_bytes, ' '), HostMessageDrop::too_large},
     };
@@ -199,6 +215,23 @@ TEST(HostMessage, GoodMessagesAreDecoded) {
             EXPECT_EQ(call->change, zoom.change) << zoom.method;
         }
     }
+    {
+        const auto m = taken(message("4", "zoomFactor", ""));
+        EXPECT_EQ(m.id, 4u);
+        EXPECT_TRUE(std::holds_alternative<ZoomFactorCall>(m.call));
+    }
+    {
+        const auto m = taken(message("0", "windowKey", "\"\u043a\",\"KeyR\",true,true,false,false,true"));
+        const auto* call = std::get_if<WindowKeyCall>(&m.call);
+        ASSERT_NE(call, nullptr);
+        EXPECT_EQ(call->key, "\xD0\xBA");
+        EXPECT_EQ(call->code, "KeyR");
+        EXPECT_TRUE(call->ctrl);
+        EXPECT_TRUE(call->shift);
+        EXPECT_FALSE(call->alt);
+        EXPECT_FALSE(call->meta);
+        EXPECT_TRUE(call->left_by_page);
+    }
     // Space around the object and members in another order are still one message.
     EXPECT_TRUE(std::holds_alternative<CopyTextCall>(
         taken(" {\"args\":[\"x\"],\"method\":\"copyText\",\"id\":0}\n").call));
@@ -223,6 +256,48 @@ TEST(HostMessage, PageOrigin) {
         {"", ""},
     };
     for (const auto& c : cases) EXPECT_EQ(page_origin(c.address), c.origin) << c.address;
+}
+
+// A window that sees its keys only through the page gets each press twice:
+// before the page's handlers and once the page left it. Chromium's DevTools
+// window zooms before the page and reloads or closes only on what the page
+// left, so each press acts once, at the report of its moment; Ctrl+Q quits
+// only where the desktop's convention has it.
+TEST(HostDecisions, ReportedKeysActOnceAtTheirMoment) {
+    using A = WindowKeyAction;
+    struct Case {
+        const char* what;
+        const char* args;  // key, code, ctrl, shift, alt, meta, left by the page
+        A on_windows;      // QuitKey::absent
+        A with_ctrl_q;
+    };
+    const Case cases[] = {
+        {"Ctrl+= before the page", R"("=","Equal",true,false,false,false,false)", A::zoom_in, A::zoom_in},
+        {"Ctrl+= left by the page", R"("=","Equal",true,false,false,false,true)", A::none, A::none},
+        {"Ctrl+keypad - before the page", R"("-","NumpadSubtract",true,false,false,false,false)", A::zoom_out,
+         A::zoom_out},
+        {"Ctrl+0 before the page", R"("0","Digit0",true,false,false,false,false)", A::reset_zoom, A::reset_zoom},
+        {"F5 before the page", R"("F5","F5",false,false,false,false,false)", A::none, A::none},
+        {"F5 left by the page", R"("F5","F5",false,false,false,false,true)", A::reload, A::reload},
+        {"Ctrl+R on a Cyrillic layout, left", R"("к","KeyR",true,false,false,false,true)", A::reload, A::reload},
+        {"Ctrl+Shift+R left", R"("R","KeyR",true,true,false,false,true)", A::reload, A::reload},
+        {"Ctrl+W before the page", R"("w","KeyW",true,false,false,false,false)", A::none, A::none},
+        {"Ctrl+W left by the page", R"("w","KeyW",true,false,false,false,true)", A::close, A::close},
+        {"Ctrl+Q left by the page", R"("q","KeyQ",true,false,false,false,true)", A::none, A::close},
+        {"Ctrl+C left by the page", R"("c","KeyC",true,false,false,false,true)", A::none, A::none},
+        {"Ctrl+C before the page", R"("c","KeyC",true,false,false,false,false)", A::none, A::none},
+        {"Alt+F5 left by the page", R"("F5","F5",false,false,true,false,true)", A::none, A::none},
+        {"AltGr+0 (Ctrl+Alt) before the page", R"("}","Digit0",true,false,true,false,false)", A::none, A::none},
+        {"Ctrl+Meta+W left by the page", R"("w","KeyW",true,false,false,true,true)", A::none, A::none},
+        {"an empty key", R"("","",true,false,false,false,true)", A::none, A::none},
+    };
+    for (const Case& c : cases) {
+        const HostMessage m = taken(message("0", "windowKey", c.args));
+        const auto* call = std::get_if<WindowKeyCall>(&m.call);
+        ASSERT_NE(call, nullptr) << c.what;
+        EXPECT_EQ(reported_key_action(*call, QuitKey::absent), c.on_windows) << c.what;
+        EXPECT_EQ(reported_key_action(*call, QuitKey::ctrl_q), c.with_ctrl_q) << c.what;
+    }
 }
 
 TEST(HostDecisions, OnlyWebLinksGoToTheBrowser) {
@@ -383,6 +458,14 @@ TEST(PageReply, ZoomFactorReadsBackExactly) {
         EXPECT_EQ(std::get<0>(parsed).number, factor) << script;
     }
     EXPECT_EQ(page_zoom_script(1.1), prefix + "1.1);");
+    // The answer to the page's question for its factor is that number as well.
+    for (double factor : {1.0, 1.25, 1 / 3.0}) {
+        auto parsed = read_json(json_number(factor));
+        ASSERT_EQ(parsed.index(), 0u) << factor;
+        EXPECT_EQ(std::get<0>(parsed).number, factor);
+    }
+    EXPECT_EQ(json_number(INFINITY), "null");
+    EXPECT_EQ(json_number(NAN), "null");
 }
 
 TEST(PageReply, NetworkOutcome) {

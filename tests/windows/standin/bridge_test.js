@@ -17,6 +17,7 @@ const { standinWine } = require('./standin_follow');
 const [program, standin] = process.argv.slice(2);
 const repo = path.resolve(__dirname, '..', '..', '..');
 const bridgeScript = path.join(repo, 'src', 'window', 'host_bridge', 'host_bridge.js');
+const zoomScript = path.join(repo, 'src', 'window', 'host_bridge', 'css_page_zoom.js');
 
 const message = (id, method, args) => JSON.stringify({ id, method, args });
 
@@ -106,7 +107,7 @@ session('the host bridge in the Windows window', async (s) => {
         env: {
             TARNIX_STANDIN_LOG: windowsPath(log),
             TARNIX_STANDIN_SCRIPT: `bridge=${windowsPath(stepsFile)}`,
-            TARNIX_STANDIN_PAGE_SCRIPTS: windowsPath(bridgeScript),
+            TARNIX_STANDIN_PAGE_SCRIPTS: [bridgeScript, zoomScript].map(windowsPath).join(';'),
         },
     });
     const lines = fs.existsSync(log) ? fs.readFileSync(log, 'utf8').split('\n') : [];
@@ -121,11 +122,13 @@ session('the host bridge in the Windows window', async (s) => {
         for (const line of lines.filter((l) => l.startsWith('check FAILED'))) s.fail(line);
     });
 
-    await s.case('the bridge script goes into every document before the first navigation', async () => {
-        const added = lines.indexOf('webview.AddScriptToExecuteOnDocumentCreated host_bridge.js');
+    await s.case('the bridge and page zoom scripts go into every document before the first navigation', async () => {
         const navigated = lines.findIndex((l) => l.startsWith('webview.Navigate '));
-        s.check(added >= 0, 'host_bridge.js was not added as it is');
-        s.check(added < navigated, 'host_bridge.js was added after the navigation');
+        for (const name of ['css_page_zoom.js', 'host_bridge.js']) {
+            const added = lines.indexOf(`webview.AddScriptToExecuteOnDocumentCreated ${name}`);
+            s.check(added >= 0, `${name} was not added as it is`);
+            s.check(added < navigated, `${name} was added after the navigation`);
+        }
     });
 
     await s.case('a save goes through the common dialog to the file, piece by piece', async () => {

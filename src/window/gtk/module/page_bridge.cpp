@@ -49,6 +49,8 @@ void act(ModuleState& state, WebKitWebView* web_view, const HostMessage& message
     } else if (const auto* zoom = std::get_if<ZoomCall>(&call)) {
         zoom_window_page(state, zoom->change);
     }
+    // ZoomFactorCall and WindowKeyCall are not for this window: its page is
+    // told the zoom at document start, and its keys come as GTK key events.
 }
 
 void on_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
