@@ -166,6 +166,25 @@
         }, true);
     }
 
+    // The host's defaults for preferences the page has not stored itself (the
+    // page keeps them in its own storage). Loading a source map "through the
+    // target" asks the inspector for it; a script engine's inspector has no
+    // network agent, and the current front-end, when the target cannot tell
+    // it its security settings, then refuses the resource instead of asking
+    // the host: so the host loads every resource itself (loadNetworkResource).
+    const preference_defaults = {'load-through-target': 'false'};
+    const with_defaults = (value) => {
+        const own_all = typeof value.getPreferences === 'function' ? value.getPreferences.bind(value) : null;
+        const own_one = typeof value.getPreference === 'function' ? value.getPreference.bind(value) : null;
+        if (own_all) {
+            value.getPreferences = (callback) => own_all((prefs) => callback({...preference_defaults, ...prefs}));
+        }
+        if (own_one) {
+            value.getPreference = (name, callback) => own_one(name, (stored) =>
+                callback(stored === undefined && Object.hasOwn(preference_defaults, name) ? preference_defaults[name] : stored));
+        }
+    };
+
     let host;
     Object.defineProperty(globalThis, 'InspectorFrontendHost', {
         configurable: true,
@@ -173,7 +192,10 @@
         get: () => host,
         set(value) {
             host = value;
-            if (value && typeof value === 'object') Object.assign(value, methods);
+            if (value && typeof value === 'object') {
+                with_defaults(value);
+                Object.assign(value, methods);
+            }
         },
     });
 })();
