@@ -13,8 +13,9 @@
 // that build generates is written here first, into the unpacked copy:
 //   - each X.css as X.css.js, a module whose default export is the
 //     minified text (the components adopt it as a style sheet);
-//   - core/i18n/locales.js (en-US only) and locales/en-US.json, "{}": each
-//     string then shows its own English text;
+//   - core/i18n/locales.js (en-US only) and locales/en-US.json, the
+//     English text of every UIStrings message of the modules the page
+//     reaches;
 //   - Images/Images.js, which sets an --image-file-NAME variable for every
 //     image, the images copied beside it;
 //   - models/ai_assistance/skills/NAME.skill.js from NAME.md's front matter;
@@ -22,6 +23,8 @@
 //     bundled into one classic script (X.generated.js);
 //   - js_app.html from entrypoint_template.html, with the style sheets it
 //     links (the design tokens).
+// One source file is changed: core/platform/HostRuntime.ts takes the
+// browser's runtime by a static import (write_browser_host_runtime says why).
 // Then everything js_app.html reaches is found by following imports (esbuild
 // resolves them, so an import only of types never counts), dynamic imports,
 // `new URL('…', import.meta.url)` and `import.meta.resolve('…')`. A module
@@ -37,7 +40,7 @@
 import { createRequire } from 'node:module';
 import { cpSync, existsSync, mkdirSync, readdirSync, readFileSync, renameSync, rmSync, statSync, utimesSync, writeFileSync } from 'node:fs';
 import { basename, dirname, extname, join, relative, resolve, sep } from 'node:path';
-import { fileURLToPath } from 'node:url';
+import { fileURLToPath, pathToFileURL } from 'node:url';
 import { PinnedError, parse_spec, unpack_pinned } from './pinned_npm.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
@@ -119,6 +122,70 @@ function write_locales(source) {
         "export const DEFAULT_LOCALE = 'en-US';",
         "export const REMOTE_FETCH_PATTERN = '@HOST@/remote/serve_file/@VERSION@/core/i18n/locales/@LOCALE@.json';",
         "export const LOCAL_FETCH_PATTERN = './locales/@LOCALE@.json';", ''].join('\n'));
+}
+
+// The page and its workers always run in a browser: core/platform picks the
+// browser's host runtime by awaiting a dynamic import at the top level of
+// its module, which makes every module that imports it, nearly all of them,
+// evaluate asynchronously. WebKit's module loader then resolves a second
+// import() of a module still being evaluated at once, with its exports not
+// yet set (a panel's module imported by a click and a key at the same time).
+// Imported statically, the runtime leaves every module's evaluation
+// synchronous, as it is in every engine.
+function write_browser_host_runtime(source) {
+    const file = join(source, 'core', 'platform', 'HostRuntime.ts');
+    const text = readFileSync(file, 'utf8');
+    const chosen = /^export const HOST_RUNTIME: Api\.HostRuntime\.HostRuntime = await \(async\(\)[^]*?^\}\)\(\);$/m;
+    if (!chosen.test(text) || !text.includes("(await import('./browser/browser.js')).HostRuntime.HOST_RUNTIME")) {
+        fail('core/platform/HostRuntime.ts no longer chooses its runtime as this build expects');
+    }
+    writeFileSync(file, `import * as BrowserRuntime from './browser/browser.js';\n${
+        text.replace(chosen, 'export const HOST_RUNTIME: Api.HostRuntime.HostRuntime = BrowserRuntime.HostRuntime.HOST_RUNTIME;')}`);
+}
+
+// The English strings: what the front-end's own build collects into
+// locales/en-US.json from the UIStrings object each file declares, under
+// "FILE | KEY". Backticks in a message mark a term that is not to be
+// translated; they are not part of the English text. Without an entry the
+// front-end shows the UIStrings text itself, backticks and all.
+async function collect_ui_strings(esbuild, source, modules) {
+    const { parse } = await import(pathToFileURL(join(source, 'third_party', 'acorn', 'package', 'dist', 'acorn.mjs')).href);
+    const strings = {};
+    const declaring = modules.filter((file) => file.endsWith('.ts') && !file.startsWith('third_party/'))
+        .map((file) => ({ file, text: readFileSync(join(source, file), 'utf8') }))
+        .filter(({ text }) => /\bconst UIStrings\b/.test(text));
+    await Promise.all(declaring.map(async ({ file, text }) => {
+        const { code } = await esbuild.transform(text, { loader: 'ts', target: 'es2023', logLevel: 'silent' });
+        const program = parse(code, { ecmaVersion: 'latest', sourceType: 'module' });
+        for (let statement of program.body) {
+            if (statement.type === 'ExportNamedDeclaration') statement = statement.declaration;
+            if (statement?.type !== 'VariableDeclaration') continue;
+            for (const declarator of statement.declarations) {
+                if (declarator.id.name !== 'UIStrings') continue;
+                if (declarator.init?.type !== 'ObjectExpression') fail(`${file}: UIStrings is not an object literal`);
+                for (const property of declarator.init.properties) {
+                    const key = property.key?.type === 'Identifier' ? property.key.name : property.key?.value;
+                    if (property.type !== 'Property' || property.computed || typeof key !== 'string') fail(`${file}: a UIStrings key that is not a name`);
+                    strings[`${file} | ${key}`] = { message: english(string_value(property.value, file, key), file, key) };
+                }
+            }
+        }
+    }));
+    return Object.fromEntries(Object.keys(strings).sort().map((key) => [key, strings[key]]));
+}
+
+// A message as written: a string, a template without substitutions, or a
+// sum of those.
+function string_value(node, file, key) {
+    if (node.type === 'Literal' && typeof node.value === 'string') return node.value;
+    if (node.type === 'TemplateLiteral' && node.expressions.length === 0) return node.quasis[0].value.cooked;
+    if (node.type === 'BinaryExpression' && node.operator === '+') return string_value(node.left, file, key) + string_value(node.right, file, key);
+    return fail(`${file}: UIStrings.${key} is not a constant text`);
+}
+
+function english(message, file, key) {
+    if ((message.match(/`/g) ?? []).length % 2 !== 0) fail(`${file}: UIStrings.${key} has an unpaired backtick`);
+    return message.replace(/`([^`]*)`/g, '$1');
 }
 
 // The images: every SVG of Images/src/ and the bitmaps beside it, as the
@@ -371,6 +438,7 @@ async function main() {
     const files = files_below(source);
     const sheets = await write_css_modules(esbuild, source, files);
     write_locales(source);
+    write_browser_host_runtime(source);
     const images = image_files(source);
     write_images_module(source, images);
     const skills = write_skills(source, files);
@@ -378,6 +446,7 @@ async function main() {
 
     const { graph, roots, injected, data: referenced } = await reach(esbuild, source, 'entrypoints/js_app/js_app.ts');
     const entries = find_entries(graph, roots);
+    const ui_strings = await collect_ui_strings(esbuild, source, [...graph.keys()]);
     step('reached');
 
     const output = join(options.cache, 'output');
@@ -390,7 +459,8 @@ async function main() {
     const data = data_files(files, entries, referenced);
     for (const file of data) copy_file(join(source, file), join(output, file));
     mkdirSync(join(output, 'core', 'i18n', 'locales'), { recursive: true });
-    writeFileSync(join(output, 'core', 'i18n', 'locales', 'en-US.json'), '{}\n');
+    writeFileSync(join(output, 'core', 'i18n', 'locales', 'en-US.json'),
+                  `{\n${Object.entries(ui_strings).map(([key, value]) => `${JSON.stringify(key)}:${JSON.stringify(value)}`).join(',\n')}\n}\n`);
     const page_sheets = await write_page(esbuild, source, output, 'js_app');
     if (page_sheets === 0) fail('js_app.html links no style sheet; entrypoint_template.html has changed');
     set_times(output, time);

@@ -78,7 +78,11 @@ session('debugging by keyboard', async (s) => {
         const before = starts();
         firstStartReplies = replyLines().length;
         const reconnect = "center(all('button, devtools-button').filter(visible).find((e) => /^Reconnect\\b/.test(e.textContent.trim())))";
-        if (!await waitFor(10, () => page.clickOn(win, reconnect))) { s.fail('no disconnect notice with a Reconnect button'); return; }
+        const label = "all('button, devtools-button').filter(visible).map((e) => e.textContent.trim()).find((t) => /^Reconnect\\b/.test(t)) ?? null";
+        if (!await waitFor(10, async () => JSON.parse(await page.ask(label) ?? 'null') !== null)) { s.fail('no disconnect notice with a Reconnect button'); return; }
+        // The button's English as the front-end's own build gives it (a term in backticks in its source shown plain).
+        s.expect(await page.ask(label), JSON.stringify('Reconnect DevTools'), "the notice's button");
+        if (!await page.clickOn(win, reconnect)) { s.fail('the Reconnect button could not be clicked'); return; }
         s.check(await waitFor(15, () => starts() > before), 'a click on the notice\'s Reconnect button did not reload the front-end');
         await win.close();
     });
