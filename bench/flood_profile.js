@@ -10,8 +10,10 @@
 // QUERY replaces the page's query after ws= (default experiments=true&v8only=true);
 // PROFILE=0 measures without the profiler; PROFILE_SECONDS (60) caps the
 // profiled stretch from the start of the flood; TOP the number of functions shown.
+// CALLERS (a regular expression) also prints, for the functions it names, the
+// time spent in them and below them (total time) by the chain of their
+// callers, CALLER_DEPTH (4) deep.
 'use strict';
-const { spawn } = require('child_process');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
@@ -25,6 +27,8 @@ const query = process.env.QUERY ?? 'experiments=true&v8only=true';
 const profiling = process.env.PROFILE !== '0';
 const top = Number(process.env.TOP || 25);
 const profileSeconds = Number(process.env.PROFILE_SECONDS || 60);
+const callers = process.env.CALLERS ? new RegExp(process.env.CALLERS) : null;
+const callerDepth = Number(process.env.CALLER_DEPTH || 4);
 
 const script = `
 const line = (i) => console.log('request ' + i + ' handled in ' + (i % 97) + ' ms: GET /api/items?page=' + (i % 13));
@@ -33,45 +37,6 @@ process.stdin.once('data', () => {
     process.stderr.write('load done\\n');
 });
 setInterval(() => {}, 1000);`;
-
-// Chromium on a pipe, with one page attached; `send` speaks to the page.
-async function chromiumPage(url) {
-    const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'bench-chromium-'));
-    const child = spawn(peers.chromium, [...peers.chromiumArgs(profile), '--remote-debugging-pipe', 'about:blank'],
-                        { stdio: ['ignore', 'ignore', 'ignore', 'pipe', 'pipe'] });
-    const [toBrowser, fromBrowser] = [child.stdio[3], child.stdio[4]];
-    let nextId = 1;
-    const pending = new Map();
-    const events = [];
-    let buffer = '';
-    fromBrowser.on('data', (chunk) => {
-        buffer += chunk.toString('utf8');
-        let end;
-        while ((end = buffer.indexOf('\0')) >= 0) {
-            const message = JSON.parse(buffer.slice(0, end));
-            buffer = buffer.slice(end + 1);
-            if (message.id && pending.has(message.id)) {
-                const { resolve, reject } = pending.get(message.id);
-                pending.delete(message.id);
-                if (message.error) reject(new Error(message.error.message)); else resolve(message.result);
-            } else if (message.method) events.push(message);
-        }
-    });
-    const raw = (method, params = {}, sessionId) => new Promise((resolve, reject) => {
-        const id = nextId++;
-        pending.set(id, { resolve, reject });
-        toBrowser.write(JSON.stringify({ id, method, params, ...(sessionId ? { sessionId } : {}) }) + '\0');
-    });
-    const { targetInfos } = await raw('Target.getTargets');
-    const page = targetInfos.find((t) => t.type === 'page');
-    const { sessionId } = await raw('Target.attachToTarget', { targetId: page.targetId, flatten: true });
-    const send = (method, params) => raw(method, params, sessionId);
-    await send('Page.enable');
-    await send('Emulation.setFocusEmulationEnabled', { enabled: true });
-    await send('Page.navigate', { url });
-    const close = () => { peers.killTree(child.pid); fs.rmSync(profile, { recursive: true, force: true }); };
-    return { pid: child.pid, send, close };
-}
 
 async function key(send, k, code, vk, text) {
     await send('Input.dispatchKeyEvent', { type: 'keyDown', key: k, code, windowsVirtualKeyCode: vk, ...(text ? { text, unmodifiedText: text } : {}) });
@@ -96,7 +61,24 @@ function summarise(profile) {
     }
     const total = [...self.values()].reduce((a, b) => a + b, 0);
     const rank = (map) => [...map].sort((a, b) => b[1] - a[1]).slice(0, top).map(([k, v]) => `${(v / 1e6).toFixed(2).padStart(8)} s ${(100 * v / total).toFixed(1).padStart(5)}%  ${k}`);
-    return { total: total / 1e6, functions: rank(byFunction), scripts: rank(byScript) };
+    // Total time of the named functions by their callers: each sample counted
+    // once, at the outermost frame the expression names.
+    const byChain = new Map();
+    if (callers) {
+        const parent = new Map();
+        for (const n of profile.nodes) for (const child of n.children || []) parent.set(child, n.id);
+        const label = (id) => { const { callFrame } = byId.get(id); return `${callFrame.functionName || '(anonymous)'}:${callFrame.lineNumber + 1}:${callFrame.columnNumber + 1}`; };
+        for (const [id, micros] of self) {
+            let named = null;
+            for (let at = id; at !== undefined; at = parent.get(at)) if (callers.test(byId.get(at).callFrame.functionName)) named = at;
+            if (named === null) continue;
+            const chain = [label(named)];
+            for (let at = parent.get(named); at !== undefined && chain.length <= callerDepth; at = parent.get(at)) chain.push(label(at));
+            const key = chain.join(' <- ');
+            byChain.set(key, (byChain.get(key) || 0) + micros);
+        }
+    }
+    return { total: total / 1e6, functions: rank(byFunction), scripts: rank(byScript), callers: rank(byChain) };
 }
 
 async function measure(build, round) {
@@ -104,16 +86,18 @@ async function measure(build, round) {
     const server = await peers.serveFolder(build.folder);
     const ws = (await (await fetch(`http://${inspector.addr}/json`)).json())[0].webSocketDebuggerUrl.replace(/^ws:\/\//, '');
     const url = `http://127.0.0.1:${server.address().port}/${build.page}?ws=${ws}${query ? `&${query}` : ''}`;
-    const page = await chromiumPage(url);
+    const page = await peers.openChromiumPipe(url);
     try {
         await withTimeout(inspector.attached, 60000, `${build.label} attach`);
         // The Console prompt takes keys once set up: a probe key until the front-end asks about it.
         const typed = inspector.requests.when((m) => m.params && typeof m.params.expression === 'string' && /^1+$/.test(m.params.expression));
         let ready = false;
         typed.then(() => { ready = true; });
-        for (let i = 0; i < 20 && !ready; i++) { await key(page.send, '1', 'Digit1', 49, '1'); await Promise.race([typed, sleep(3000)]); }
+        let probes = 0;
+        for (; probes < 20 && !ready; probes++) { await key(page.send, '1', 'Digit1', 49, '1'); await Promise.race([typed, sleep(3000)]); }
         if (!ready) throw new Error('the Console prompt took no keys');
-        await key(page.send, 'Backspace', 'Backspace', 8);
+        // Every probe key may have reached the prompt, not only the one asked about.
+        for (let i = 0; i <= probes; i++) await key(page.send, 'Backspace', 'Backspace', 8);
         await sleep(3000);
         const done = new Promise((resolve) => inspector.node.stderr.on('data', (c) => { if (String(c).includes('load done')) resolve(performance.now()); }));
         if (profiling) { await page.send('Profiler.enable'); await page.send('Profiler.setSamplingInterval', { interval: 1000 }); await page.send('Profiler.start'); }
@@ -146,7 +130,11 @@ async function measure(build, round) {
         try {
             at = await withTimeout(reached, Number(process.env.ANSWER_SECONDS || 600) * 1000, 'typed expression after the flood');
         } catch (error) {
-            console.log(`(${build.label}: ${error.message})`);
+            // What the page showed then.
+            const shot = await page.send('Page.captureScreenshot', { format: 'png' }).catch(() => null);
+            const file = path.join(os.tmpdir(), `flood_profile_${build.label.replace(/[^A-Za-z0-9_-]/g, '_')}_${round + 1}.png`);
+            if (shot) fs.writeFileSync(file, Buffer.from(shot.data, 'base64'));
+            console.log(`(${build.label}: ${error.message}${shot ? `; screenshot: ${file}` : ''})`);
         }
         clearTimeout(profileTimer);
         await stopProfiler();
@@ -176,6 +164,10 @@ async function measure(build, round) {
                     for (const line of r.profile.functions) console.log(`  ${line}`);
                     console.log('by script:');
                     for (const line of r.profile.scripts.slice(0, 12)) console.log(`  ${line}`);
+                    if (callers) {
+                        console.log(`total time of ${callers.source} by callers:`);
+                        for (const line of r.profile.callers) console.log(`  ${line}`);
+                    }
                 }
             } catch (error) {
                 console.log(`\n== ${build.label} round ${round + 1}: ${error.message}`);

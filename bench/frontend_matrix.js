@@ -21,10 +21,10 @@ const http = require('http');
 const os = require('os');
 const path = require('path');
 const { freePort, spyLog, expectedErrors, pageQuery, errorScript: errorScriptFile } = require('../tests/support');
+const { openChromiumPipe, chromium } = require('./peers');
 
 const given = path.resolve(process.argv[2]);
 const [assets, page] = given.endsWith('.html') ? [path.dirname(given), path.basename(given)] : [given, 'js_app.html'];
-const chromium = process.env.CHROMIUM || '/usr/bin/chromium';
 // Deadlines are the tests' own, times this factor: the machine is shared.
 const slow = Number(process.env.SLOW || 2);
 const e2e = path.join(__dirname, '..', 'tests', 'e2e');
@@ -32,6 +32,7 @@ const errorScript = fs.readFileSync(errorScriptFile, 'utf8');
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'frontend-matrix-'));
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const children = [];
+const pipes = [];
 
 // The tests' own fixture scripts, so that both run the same script.
 function fixtures() {
@@ -98,53 +99,20 @@ async function waitFor(seconds, condition) {
 
 // ---- Chromium over its remote debugging pipe ----------------------------------
 async function launch(profile, url) {
-    const args = [`--user-data-dir=${profile}`, '--no-first-run', '--no-default-browser-check', '--no-sandbox',
-        '--disable-background-networking', '--disable-component-update', '--disable-sync', '--disable-quic',
-        '--window-position=0,0', '--window-size=1024,768', '--remote-debugging-pipe', 'about:blank'];
-    const child = spawn(chromium, args, { stdio: ['ignore', 'ignore', fs.openSync(path.join(work, 'chromium.err'), 'a'), 'pipe', 'pipe'] });
-    children.push(child);
-    const toBrowser = child.stdio[3];
-    const fromBrowser = child.stdio[4];
-    let nextId = 1;
-    const pending = new Map();
-    const listeners = [];
-    let buffer = '';
-    fromBrowser.on('data', (chunk) => {
-        buffer += chunk.toString('utf8');
-        let end;
-        while ((end = buffer.indexOf('\0')) >= 0) {
-            const message = JSON.parse(buffer.slice(0, end));
-            buffer = buffer.slice(end + 1);
-            if (message.id && pending.has(message.id)) {
-                const { resolve, reject } = pending.get(message.id);
-                pending.delete(message.id);
-                if (message.error) reject(new Error(`${message.error.message}`)); else resolve(message.result);
-            } else if (message.method) {
-                for (const l of listeners) l(message);
-            }
-        }
-    });
-    const send = (method, params = {}, sessionId) => new Promise((resolve, reject) => {
-        const id = nextId++;
-        pending.set(id, { resolve, reject });
-        toBrowser.write(JSON.stringify({ id, method, params, ...(sessionId ? { sessionId } : {}) }) + '\0');
-    });
-    const exited = new Promise((resolve) => child.once('exit', resolve));
-    const { targetInfos } = await send('Target.getTargets');
-    const page = targetInfos.find((t) => t.type === 'page');
-    const { sessionId } = await send('Target.attachToTarget', { targetId: page.targetId, flatten: true });
     const errors = [];
-    listeners.push((m) => {
-        if (m.sessionId === sessionId && m.method === 'Runtime.bindingCalled' && m.params.name === 'tarnixPageErrors') errors.push(m.params.payload);
+    const b = await openChromiumPipe(url, {
+        profile, windowSize: '1024,768', stderr: fs.openSync(path.join(work, 'chromium.err'), 'a'),
+        setUp: async (s, listen, sessionId) => {
+            listen((m) => {
+                if (m.sessionId === sessionId && m.method === 'Runtime.bindingCalled' && m.params.name === 'tarnixPageErrors') errors.push(m.params.payload);
+            });
+            await s('Runtime.enable');
+            await s('Runtime.addBinding', { name: 'tarnixPageErrors' });
+            await s('Page.addScriptToEvaluateOnNewDocument', { source: errorScript });
+        },
     });
-    const s = (method, params) => send(method, params, sessionId);
-    await s('Page.enable');
-    await s('Runtime.enable');
-    await s('Runtime.addBinding', { name: 'tarnixPageErrors' });
-    await s('Page.addScriptToEvaluateOnNewDocument', { source: errorScript });
-    // Keys and focus behave as in a focused window, whatever the X server's focus.
-    await s('Emulation.setFocusEmulationEnabled', { enabled: true });
-    await s('Page.navigate', { url });
+    pipes.push(b);
+    const s = b.send;
 
     const ask = async (expression) => {
         try {
@@ -193,12 +161,8 @@ async function launch(profile, url) {
             await sleep(delayMs);
         }
     };
-    const close = async () => {
-        send('Browser.close').catch(() => {});
-        const timer = setTimeout(() => child.kill('SIGKILL'), 20000);
-        await exited;
-        clearTimeout(timer);
-    };
+    // Ended as a user ends it, so that the profile keeps what the front-end stored.
+    const close = () => b.quit();
     const screenshot = async (name) => {
         try {
             const { data } = await s('Page.captureScreenshot', { format: 'png' });
@@ -431,5 +395,6 @@ async function panelsRows(frontEnd, fixture) {
 })().catch((error) => { console.error(error.stack || error.message); process.exitCode = 1; })
     .finally(() => {
         for (const c of children) { try { c.kill('SIGKILL'); } catch { /* gone */ } }
+        for (const b of pipes) b.close();
         if (!process.env.KEEP) fs.rmSync(work, { recursive: true, force: true });
     });

@@ -66,9 +66,78 @@ function startOurs(program, args, env = {}) {
 }
 
 // What Chromium needs on a closed network, as root, with no GPU: see the machine notes.
-const chromiumArgs = (profile) => [`--user-data-dir=${profile}`, '--no-first-run', '--no-default-browser-check', '--no-sandbox',
+const chromiumArgs = (profile, windowSize = '800,600') => [`--user-data-dir=${profile}`, '--no-first-run', '--no-default-browser-check', '--no-sandbox',
     '--disable-background-networking', '--disable-component-update', '--disable-sync', '--disable-quic',
-    '--window-position=0,0', '--window-size=800,600'];
+    '--window-position=0,0', `--window-size=${windowSize}`];
+
+// Chromium driven over its remote debugging pipe, attached to its one page by
+// a flat session. `send(method, params)` speaks to that page; `listen(f)`
+// hears every event of the browser and the page; `setUp(send, listen,
+// sessionId)` runs before the page is navigated to `url`. Options: `profile` (a folder the caller
+// keeps; by default a fresh one, removed on close), `windowSize` ('w,h'),
+// `stderr` (where Chromium's own messages go). `close()` kills the browser;
+// `quit()` asks it to end, so that it writes its profile, and kills it after
+// 20 s.
+async function openChromiumPipe(url, { profile, windowSize, stderr = 'ignore', setUp = async () => {} } = {}) {
+    const own = !profile;
+    if (own) profile = fs.mkdtempSync(path.join(os.tmpdir(), 'bench-chromium-'));
+    const child = spawn(chromium, [...chromiumArgs(profile, windowSize), '--remote-debugging-pipe', 'about:blank'],
+                        { stdio: ['ignore', 'ignore', stderr, 'pipe', 'pipe'] });
+    let ended = false;
+    const exited = new Promise((resolve) => child.once('exit', () => { ended = true; resolve(); }));
+    const removeProfile = () => { if (own) fs.rmSync(profile, { recursive: true, force: true }); };
+    const close = () => { if (!ended) killTree(child.pid); removeProfile(); };
+    const [toBrowser, fromBrowser] = [child.stdio[3], child.stdio[4]];
+    let nextId = 1;
+    const pending = new Map();
+    const listeners = [];
+    let buffer = '';
+    fromBrowser.on('data', (chunk) => {
+        buffer += chunk.toString('utf8');
+        let end;
+        while ((end = buffer.indexOf('\0')) >= 0) {
+            const message = JSON.parse(buffer.slice(0, end));
+            buffer = buffer.slice(end + 1);
+            if (message.id && pending.has(message.id)) {
+                const { resolve, reject } = pending.get(message.id);
+                pending.delete(message.id);
+                if (message.error) reject(new Error(message.error.message)); else resolve(message.result);
+            } else if (message.method) {
+                for (const listener of listeners) listener(message);
+            }
+        }
+    });
+    // A browser that ends fails what is still asked of it.
+    exited.then(() => { for (const { reject } of pending.values()) reject(new Error('Chromium ended')); pending.clear(); });
+    const raw = (method, params = {}, sessionId) => new Promise((resolve, reject) => {
+        const id = nextId++;
+        pending.set(id, { resolve, reject });
+        toBrowser.write(JSON.stringify({ id, method, params, ...(sessionId ? { sessionId } : {}) }) + '\0');
+    });
+    try {
+        const { targetInfos } = await raw('Target.getTargets');
+        const page = targetInfos.find((t) => t.type === 'page');
+        const { sessionId } = await raw('Target.attachToTarget', { targetId: page.targetId, flatten: true });
+        const send = (method, params) => raw(method, params, sessionId);
+        await send('Page.enable');
+        // Keys and focus behave as in a focused window, whatever the X server's focus.
+        await send('Emulation.setFocusEmulationEnabled', { enabled: true });
+        const listen = (listener) => listeners.push(listener);
+        await setUp(send, listen, sessionId);
+        await send('Page.navigate', { url });
+        const quit = async () => {
+            raw('Browser.close').catch(() => {});
+            const timer = setTimeout(() => child.kill('SIGKILL'), 20000);
+            await exited;
+            clearTimeout(timer);
+            removeProfile();
+        };
+        return { pid: child.pid, sessionId, send, listen, close, quit };
+    } catch (error) {
+        close();
+        throw error;
+    }
+}
 
 // chrome://inspect in a fresh Chromium whose profile looks for targets at the
 // inspector's address. Returns the browser's process, the page's X window and
@@ -175,5 +244,5 @@ function serveFolder(root) {
 
 module.exports = {
     startOurs, logReader, chromium, chromiumArgs, freePort, spyScript, spyTime, ticksPerSecond, sleep, median, withTimeout, startInspector, tree, treePss, treePssByName, treeCpu, cpuBetween, killTree, xdotool, waitForWindow,
-    openChromiumInspectPage, openChromiumDevTools, openChromiumApp, serveFolder, dismissAlerts, frontendBuilds,
+    openChromiumInspectPage, openChromiumDevTools, openChromiumApp, openChromiumPipe, serveFolder, dismissAlerts, frontendBuilds,
 };
