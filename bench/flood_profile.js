@@ -12,7 +12,8 @@
 // profiled stretch from the start of the flood; TOP the number of functions shown.
 // CALLERS (a regular expression) also prints, for the functions it names, the
 // time spent in them and below them (total time) by the chain of their
-// callers, CALLER_DEPTH (4) deep.
+// callers, CALLER_DEPTH (4) deep. INIT_SCRIPT (a file) runs in the page before
+// its own scripts, as an embedder's script would.
 'use strict';
 const fs = require('fs');
 const os = require('os');
@@ -27,6 +28,7 @@ const query = process.env.QUERY ?? 'experiments=true&v8only=true';
 const profiling = process.env.PROFILE !== '0';
 const top = Number(process.env.TOP || 25);
 const profileSeconds = Number(process.env.PROFILE_SECONDS || 60);
+const initScript = process.env.INIT_SCRIPT ? fs.readFileSync(process.env.INIT_SCRIPT, 'utf8') : '';
 const callers = process.env.CALLERS ? new RegExp(process.env.CALLERS) : null;
 const callerDepth = Number(process.env.CALLER_DEPTH || 4);
 
@@ -86,7 +88,9 @@ async function measure(build, round) {
     const server = await peers.serveFolder(build.folder);
     const ws = (await (await fetch(`http://${inspector.addr}/json`)).json())[0].webSocketDebuggerUrl.replace(/^ws:\/\//, '');
     const url = `http://127.0.0.1:${server.address().port}/${build.page}?ws=${ws}${query ? `&${query}` : ''}`;
-    const page = await peers.openChromiumPipe(url);
+    const page = await peers.openChromiumPipe(url, {
+        setUp: async (send) => { if (initScript) await send('Page.addScriptToEvaluateOnNewDocument', { source: initScript }); },
+    });
     try {
         await withTimeout(inspector.attached, 60000, `${build.label} attach`);
         // The Console prompt takes keys once set up: a probe key until the front-end asks about it.
