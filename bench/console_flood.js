@@ -20,7 +20,8 @@
 // separated): ours:<label> through TARNIX_INSPECTOR_FRONTEND and
 // chromium:<label> as an app window.
 // Further programs after the first (separated by commas) are ours:2, ours:3,
-// ...: builds compared in turn, each with its embedded front-end.
+// ...: builds compared in turn, each with its embedded front-end (and
+// ours:2:<label>, ... with each build of FRONTENDS).
 //   node bench/console_flood.js <program>[,<program>...] [rounds]   (needs DISPLAY, xdotool)
 // OURS_VARIANTS (label:VAR=value VAR=value,...) adds ours:<label> run with
 // those variables set. PEERS (comma separated names) and LOADS (flood,steady)
@@ -107,7 +108,7 @@ function windows(servers) {
     }
     for (const { label, page } of servers.builds) {
         const url = `http://127.0.0.1:${servers[label].address().port}/${page}?ws={ws}&${query}`;
-        list.push(ours(`ours:${label}`, { TARNIX_INSPECTOR_FRONTEND: url }, true));
+        for (const [k, program] of programs.entries()) list.push(ours(k ? `ours:${k + 1}:${label}` : `ours:${label}`, { TARNIX_INSPECTOR_FRONTEND: url }, true, program));
         if (peers.chromium) list.push(app(`chromium:${label}`, servers[label], page));
     }
     const only = process.env.PEERS ? process.env.PEERS.split(',') : null;
