@@ -41,7 +41,7 @@ function keyWindow(context) {
 
 // A page with the WebKitGTK carrier (or WebView2's), the script run in it,
 // and the front-end's stand-in host stored as the front-end stores it.
-function page({ frame = false, carrier = 'webkit' } = {}) {
+function page({ frame = false, carrier = 'webkit', clock = null } = {}) {
     const posted = [];
     const events = [];
     const clipboard = [];
@@ -55,6 +55,7 @@ function page({ frame = false, carrier = 'webkit' } = {}) {
     else context.webkit = { messageHandlers: { tarnix_host: { postMessage } } };
     context.__tarnixPageZoom = { set: (factor) => zoomedRoot.push(factor) };
     context.navigator = { clipboard: { writeText: (text) => clipboard.push(text) } };
+    if (clock) clock.install(context);
     vm.runInContext(script, context);
     const stub = {
         save: () => events.push(['stub save']),
@@ -74,6 +75,69 @@ function page({ frame = false, carrier = 'webkit' } = {}) {
 }
 
 const settle = () => new Promise((resolve) => setImmediate(resolve));
+
+// The page's clock and timers, moved by the test, and a WebSocket class as the
+// page's own behaves: its events go to the listeners added with
+// addEventListener and then to the handler property's value (an accessor of
+// the prototype, as in the DOM).
+function pageClock() {
+    let now = 0;
+    let nextId = 1;
+    const timers = new Map();
+    const sockets = [];
+    const reported = [];
+    class PageWebSocket {
+        constructor(url) {
+            if (!new.target) throw new TypeError("Failed to construct 'WebSocket': Please use the 'new' operator");
+            this.url = url;
+            this.listeners = [];
+            this.handlers = {};
+            sockets.push(this);
+        }
+        addEventListener(type, fn) { this.listeners.push({ type, fn }); }
+        // The socket's own dispatch of one event.
+        fire(type, data) {
+            const event = { type, data };
+            for (const l of this.listeners.filter((l) => l.type === type)) l.fn.call(this, event);
+            this.handlers[type]?.call(this, event);
+        }
+    }
+    for (const type of ['message', 'close', 'error', 'open']) {
+        Object.defineProperty(PageWebSocket.prototype, `on${type}`, {
+            get() { return this.handlers[type] ?? null; },
+            set(value) { this.handlers[type] = value; },
+        });
+    }
+    PageWebSocket.OPEN = 1;
+    const clock = {
+        sockets,
+        reported,
+        install(context) {
+            context.WebSocket = PageWebSocket;
+            context.performance = { now: () => now };
+            context.setTimeout = (fn, ms = 0) => { const id = nextId++; timers.set(id, { at: now + Math.max(0, ms), fn }); return id; };
+            context.clearTimeout = (id) => timers.delete(id);
+            context.reportError = (error) => reported.push(error);
+        },
+        // Moves the clock by `ms`, running each timer as it comes due; the
+        // number of timers that ran.
+        advance(ms) {
+            const end = now + ms;
+            let ran = 0;
+            for (;;) {
+                const due = [...timers].filter(([, t]) => t.at <= end).sort((a, b) => a[1].at - b[1].at || a[0] - b[0])[0];
+                if (!due) break;
+                timers.delete(due[0]);
+                now = due[1].at;
+                due[1].fn();
+                ran++;
+            }
+            now = end;
+            return ran;
+        },
+    };
+    return clock;
+}
 
 session('host bridge script', async (s) => {
     await s.case('a save: the dialog first, then the content in pieces of whole characters, then savedURL', async () => {
@@ -257,6 +321,80 @@ session('host bridge script', async (s) => {
             s.check(!event.defaultPrevented, `${init.key} prevented`);
         }
         s.expect(p.posted.length, 0, 'messages');
+    });
+
+    // The page's own connection to the inspector (the front-end sets the
+    // handler properties of the WebSocket it makes): what a flood of protocol
+    // messages does to it.
+    const socketPage = () => {
+        const clock = pageClock();
+        const p = page({ clock });
+        const socket = vm.runInContext("new WebSocket('ws://127.0.0.1:9229/x')", p.window);
+        const seen = [];
+        socket.onmessage = (event) => seen.push(event.data);
+        socket.onclose = () => seen.push('close');
+        socket.onerror = () => seen.push('error');
+        return { clock, socket, native: clock.sockets[0], seen };
+    };
+    const numbered = (from, to) => Array.from({ length: to - from }, (_, i) => `m${from + i}`);
+
+    await s.case('a WebSocket\'s lone messages reach the front-end at once; a flood\'s in order, together, within a second', async () => {
+        const { clock, native, seen } = socketPage();
+        native.fire('message', 'm0');
+        s.expect(JSON.stringify(seen), JSON.stringify(['m0']), 'a lone message, before any timer');
+        clock.advance(5000);
+        native.fire('message', 'm1');
+        s.expect(JSON.stringify(seen), JSON.stringify(['m0', 'm1']), 'a message seconds later');
+        clock.advance(5000);
+        // 10,000 messages queued at once, as a flood leaves them for the page.
+        for (const m of numbered(2, 10002)) native.fire('message', m);
+        s.check(seen.length < 10002, 'every message of the flood was handed on as it came');
+        s.expect(JSON.stringify(seen), JSON.stringify(numbered(0, seen.length)), 'the first messages of the flood, in order');
+        const handing = seen.length;
+        s.check(clock.advance(1000) === 1 && seen.length === 10002, `after a second: ${seen.length} of 10002 messages, not all handed on by one timer`);
+        s.expect(JSON.stringify(seen.slice(handing)), JSON.stringify(numbered(handing, 10002)), 'the held messages, in order');
+        clock.advance(5000);
+        native.fire('message', 'm10002');
+        s.expect(seen[seen.length - 1], 'm10002', 'a lone message after the flood, at once');
+    });
+
+    await s.case('a close or an error comes after every message held before it', async () => {
+        for (const type of ['close', 'error']) {
+            const { native, seen } = socketPage();
+            for (const m of numbered(0, 500)) native.fire('message', m);
+            native.fire(type);
+            s.expect(JSON.stringify(seen), JSON.stringify([...numbered(0, 500), type]), `messages, then the ${type}`);
+        }
+    });
+
+    await s.case('a handler that throws is reported, and the messages after it still come', async () => {
+        const { clock, socket, native } = socketPage();
+        const seen = [];
+        socket.onmessage = (event) => {
+            seen.push(event.data);
+            if (event.data === 'm7' || event.data === 'm300') throw new Error(`bad ${event.data}`);
+        };
+        for (const m of numbered(0, 1000)) native.fire('message', m);
+        clock.advance(1000);
+        s.expect(JSON.stringify(seen), JSON.stringify(numbered(0, 1000)), 'messages');
+        s.expect(JSON.stringify(clock.reported.map((e) => e.message)), JSON.stringify(['bad m7', 'bad m300']), 'reported errors');
+    });
+
+    await s.case('the WebSocket class is still the page\'s own to the front-end', async () => {
+        const { clock, socket, native } = socketPage();
+        const w = vm.runInContext('WebSocket', page({ clock }).window);
+        s.check(socket instanceof w && socket === native, 'the socket is not the page\'s own object');
+        s.expect(w.OPEN, 1, 'WebSocket.OPEN');
+        let thrown = null;
+        try { vm.runInContext("WebSocket('ws://127.0.0.1:9229/x')", page({ clock }).window); } catch (error) { thrown = error; }
+        s.check(thrown && thrown.name === 'TypeError', 'a call without new did not throw a TypeError');
+        const listened = [];
+        native.addEventListener('message', (event) => listened.push(event.data));
+        for (const m of numbered(0, 200)) native.fire('message', m);
+        s.expect(listened.length, 200, 'messages to a listener of the page\'s own');
+        s.expect(socket.onmessage === null, false, 'the handler reads back');
+        socket.onmessage = null;
+        clock.advance(1000);
     });
 
     await s.case('the host object keeps its other methods; a frame gets no bridge', async () => {

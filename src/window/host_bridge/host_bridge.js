@@ -185,6 +185,88 @@
         }
     };
 
+    // Protocol messages in a flood reach the front-end in batches, as an
+    // embedder's do. A page's WebSocket hands it each message as a task of its
+    // own, and between those tasks the front-end's timers redraw the Console
+    // and filter all its messages again, work that grows with every message
+    // held: a flood of 100,000 lines then took many times as long (and as
+    // much memory, each redraw building the newest rows) as in Chromium's own
+    // DevTools, whose embedder queues the whole backlog before those timers
+    // come due. Here a message is handed on at once, unless more than
+    // flood_messages arrived within flood_window_ms: then what arrives is
+    // held and handed on together flood_hold_ms after the last hand-over. A
+    // close or an error comes after every message that arrived before it.
+    // Only the handler properties (onmessage, onclose, onerror) are the
+    // front-end's way: listeners added with addEventListener get the socket's
+    // own events.
+    const flood_messages = 50;
+    const flood_window_ms = 100;
+    const flood_hold_ms = 500;
+    const NativeWebSocket = globalThis.WebSocket;
+    if (typeof NativeWebSocket === 'function') {
+        const add_listener = NativeWebSocket.prototype.addEventListener;
+        const batched = (socket) => {
+            const handlers = {message: null, close: null, error: null};
+            const held = [];
+            let timer = null;
+            let window_start = -Infinity;
+            let window_count = 0;
+            let last_hand_over = -Infinity;
+            const call = (type, event) => {
+                const handler = handlers[type];
+                if (typeof handler !== 'function') return;
+                try {
+                    handler.call(socket, event);
+                } catch (error) {
+                    // As the socket's own dispatch: reported, and the next message still comes.
+                    globalThis.reportError?.(error);
+                }
+            };
+            const hand_over = () => {
+                if (timer !== null) clearTimeout(timer);
+                timer = null;
+                last_hand_over = performance.now();
+                for (const event of held.splice(0)) call('message', event);
+            };
+            for (const type of Object.keys(handlers)) {
+                Object.defineProperty(socket, `on${type}`, {
+                    configurable: true,
+                    enumerable: true,
+                    get: () => handlers[type],
+                    set(value) { handlers[type] = typeof value === 'function' ? value : null; },
+                });
+            }
+            add_listener.call(socket, 'message', (event) => {
+                held.push(event);
+                if (timer !== null) return;
+                const now = performance.now();
+                if (now - window_start > flood_window_ms) {
+                    window_start = now;
+                    window_count = 0;
+                }
+                if (++window_count <= flood_messages) {
+                    hand_over();
+                    return;
+                }
+                timer = setTimeout(hand_over, Math.max(0, last_hand_over + flood_hold_ms - now));
+            });
+            for (const type of ['close', 'error']) {
+                add_listener.call(socket, type, (event) => {
+                    hand_over();
+                    call(type, event);
+                });
+            }
+            return socket;
+        };
+        const BatchedWebSocket = function WebSocket(...args) {
+            if (!new.target) return NativeWebSocket(...args);  // throws as the socket's own constructor does
+            return batched(new NativeWebSocket(...args));
+        };
+        Object.setPrototypeOf(BatchedWebSocket, NativeWebSocket);
+        BatchedWebSocket.prototype = NativeWebSocket.prototype;
+        Object.defineProperty(globalThis, 'WebSocket', {configurable: true, writable: true, value: BatchedWebSocket});
+    }
+
     let host;
     Object.defineProperty(globalThis, 'InspectorFrontendHost', {
         configurable: true,
