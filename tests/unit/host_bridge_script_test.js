@@ -139,6 +139,23 @@ function pageClock() {
     return clock;
 }
 
+// The write messages from `from` on, as the native side takes them: each
+// piece must ask for an answer and be the only one waiting for it (the next
+// one leaves only once it is answered, true: on disk).
+async function drain(s, p, from) {
+    const writes = [];
+    for (let at = from; at < p.posted.length; ++at) {
+        const m = p.posted[at];
+        writes.push(m);
+        s.check(m.id > 0, `piece ${writes.length} asks for no answer`);
+        s.check(p.posted.length === at + 1, `piece ${writes.length + 1} left before piece ${writes.length} was written`);
+        if (p.events.length) s.fail(`an event before piece ${writes.length} was written: ${JSON.stringify(p.events)}`);
+        p.answer(m.id, true);
+        await settle();
+    }
+    return writes;
+}
+
 session('host bridge script', async (s) => {
     await s.case('a save: the dialog first, then the content in pieces of whole characters, then savedURL', async () => {
         const p = page();
@@ -151,17 +168,12 @@ session('host bridge script', async (s) => {
         s.check(!p.events.length, 'an event before the dialog was answered');
         p.answer(p.posted[0].id, '/home/user/Downloads/console-1.log');
         await settle();
-        const writes = p.posted.slice(1);
+        const writes = await drain(s, p, 1);
         s.check(writes.length === 3, `${writes.length} write messages for 2^21 + 4 UTF-16 units`);
         s.check(writes.every((m) => m.method === 'write' && m.args[0] === 'console-1.log' && m.args[2] === false), 'not all writes of console-1.log as text');
         s.check(writes.every((m) => m.args[1].length <= pieceUnits), 'a piece longer than 2^20 UTF-16 units');
         s.check(writes.every((m) => !/[\ud800-\udbff]$/.test(m.args[1])), 'a piece ends inside a surrogate pair');
         s.check(writes.map((m) => m.args[1]).join('') === content, 'the pieces do not make up the content');
-        s.check(writes.slice(0, -1).every((m) => m.id === 0) && writes[writes.length - 1].id > 0,
-            'only the last piece should ask for an answer');
-        s.check(!p.events.length, 'savedURL before the last piece was written');
-        p.answer(writes[writes.length - 1].id, true);
-        await settle();
         s.expect(JSON.stringify(p.events), JSON.stringify([['savedURL', 'console-1.log', '/home/user/Downloads/console-1.log']]), 'events');
     });
 
@@ -195,6 +207,18 @@ session('host bridge script', async (s) => {
         s.expect(JSON.stringify(p.events), JSON.stringify([['savedURL', 'a.log', '/tmp/a.log'], ['appendedToURL', 'a.log'], ['appendedToURL', 'a.log']]), 'events');
     });
 
+    await s.case('a piece that could not be written ends the content there', async () => {
+        const p = page();
+        p.host.save('big.log', 'x'.repeat(3 * pieceUnits), true, false);
+        await settle();
+        p.answer(p.posted[0].id, '/tmp/big.log');
+        await settle();
+        p.answer(p.posted[1].id, false);
+        await settle();
+        s.expect(p.posted.length, 2, 'messages after the first piece failed');
+        s.expect(JSON.stringify(p.events), JSON.stringify([['savedURL', 'big.log', '/tmp/big.log']]), 'events');
+    });
+
     await s.case('base64 content is cut into whole groups of four', async () => {
         const p = page();
         const content = 'QUJD'.repeat(pieceUnits / 4 + 2);
@@ -202,7 +226,7 @@ session('host bridge script', async (s) => {
         await settle();
         p.answer(p.posted[0].id, '/tmp/image.png');
         await settle();
-        const writes = p.posted.slice(1);
+        const writes = await drain(s, p, 1);
         s.check(writes.length === 2 && writes.every((m) => m.args[2] === true && m.args[1].length % 4 === 0), 'pieces not sent as whole base64 groups');
         s.check(writes.map((m) => m.args[1]).join('') === content, 'the pieces do not make up the content');
     });

@@ -62,20 +62,20 @@
     const well_formed = (text) => typeof text.toWellFormed === 'function' ? text.toWellFormed()
         : text.replace(/[\ud800-\udbff](?![\udc00-\udfff])|(?<![\ud800-\udbff])[\udc00-\udfff]/g, '\ufffd');
 
-    // Writes `text` to the end of the file saved for `url`, in pieces; resolves
-    // once the last piece is on disk.
-    const write = (url, text, base64) => {
+    // Writes `text` to the end of the file saved for `url`, in pieces, each
+    // sent once the one before is on disk, so that the copies a piece makes
+    // on its way (its message, the carrier's) exist for one piece at a time;
+    // resolves once the last piece is on disk, or a piece could not be written.
+    const write = async (url, text, base64) => {
         text = base64 ? text : well_formed(text);
         let at = 0;
-        for (;;) {
+        do {
             let end = Math.min(at + piece_units, text.length);
             const code = text.charCodeAt(end - 1);
             if (end < text.length && code >= 0xd800 && code <= 0xdbff) --end;  // keep a pair together
-            const piece = text.slice(at, end);
-            if (end >= text.length) return ask('write', [url, piece, base64]);
-            send('write', [url, piece, base64]);
+            if (await ask('write', [url, text.slice(at, end), base64]) !== true) return;
             at = end;
-        }
+        } while (at < text.length);
     };
     const api = () => globalThis.InspectorFrontendAPI;
 
