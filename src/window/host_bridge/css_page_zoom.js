@@ -51,7 +51,7 @@
             return scale(own.get.call(this));
         }});
     };
-    for (const name of ['clientX', 'clientY', 'x', 'y', 'pageX', 'pageY', 'offsetX', 'offsetY']) {
+    for (const name of ['clientX', 'clientY', 'x', 'y', 'pageX', 'pageY', 'offsetX', 'offsetY', 'movementX', 'movementY']) {
         scale_getter(MouseEvent.prototype, name, (value) => value / factor);
     }
     for (const name of ['innerWidth', 'innerHeight']) scale_getter(window, name, (value) => value / factor);
