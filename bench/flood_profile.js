@@ -28,6 +28,7 @@ const query = process.env.QUERY ?? 'experiments=true&v8only=true';
 const profiling = process.env.PROFILE !== '0';
 const top = Number(process.env.TOP || 25);
 const profileSeconds = Number(process.env.PROFILE_SECONDS || 60);
+const heapSnapshot = process.env.HEAP_SNAPSHOT === '1';
 const initScript = process.env.INIT_SCRIPT ? fs.readFileSync(process.env.INIT_SCRIPT, 'utf8') : '';
 const callers = process.env.CALLERS ? new RegExp(process.env.CALLERS) : null;
 const callerDepth = Number(process.env.CALLER_DEPTH || 4);
@@ -45,6 +46,33 @@ async function key(send, k, code, vk, text) {
     await send('Input.dispatchKeyEvent', { type: 'keyUp', key: k, code, windowsVirtualKeyCode: vk });
 }
 const typeText = async (send, text) => { for (const ch of text) await key(send, ch, `Digit${ch}`, ch.charCodeAt(0), ch); };
+
+// What the page's JS heap holds once the expression arrived: a heap snapshot
+// (after a garbage collection), its objects' own sizes summed by kind and
+// constructor, the TOP largest.
+async function heapByConstructor(page) {
+    const chunks = [];
+    page.listen((m) => { if (m.method === 'HeapProfiler.addHeapSnapshotChunk') chunks.push(m.params.chunk); });
+    await page.send('HeapProfiler.enable');
+    await page.send('HeapProfiler.collectGarbage');
+    await page.send('HeapProfiler.takeHeapSnapshot', { reportProgress: false });
+    const snapshot = JSON.parse(chunks.join(''));
+    const fields = snapshot.snapshot.meta.node_fields;
+    const types = snapshot.snapshot.meta.node_types[0];
+    const [type, name, size] = ['type', 'name', 'self_size'].map((f) => fields.indexOf(f));
+    const sums = new Map();
+    let total = 0;
+    for (let i = 0; i < snapshot.nodes.length; i += fields.length) {
+        const key = `${types[snapshot.nodes[i + type]]} ${snapshot.strings[snapshot.nodes[i + name]].slice(0, 60)}`;
+        const entry = sums.get(key) || { bytes: 0, count: 0 };
+        entry.bytes += snapshot.nodes[i + size];
+        entry.count += 1;
+        total += snapshot.nodes[i + size];
+        sums.set(key, entry);
+    }
+    return [`${(total / 1e6).toFixed(1)} MB in all`, ...[...sums].sort((a, b) => b[1].bytes - a[1].bytes).slice(0, top)
+        .map(([k, v]) => `${(v.bytes / 1e6).toFixed(1).padStart(8)} MB ${String(v.count).padStart(9)}  ${k}`)];
+}
 
 // Self time by function and by script, from a CPU profile.
 function summarise(profile) {
@@ -142,11 +170,12 @@ async function measure(build, round) {
         }
         clearTimeout(profileTimer);
         await stopProfiler();
+        const heap = heapSnapshot ? await heapByConstructor(page) : null;
         const cpu = Object.values(peers.cpuBetween(cpuStart, peers.treeCpu(page.pid))).reduce((a, b) => a + b, 0);
         sampling = false;
         clearInterval(pssSampler);
         await heapSampler;
-        return { responsive: at === null ? Infinity : (at - end) / 1000, heap: peakHeap / 1e6, pss: pss.peak, cpu, profile: profile && summarise(profile) };
+        return { responsive: at === null ? Infinity : (at - end) / 1000, heap: peakHeap / 1e6, pss: pss.peak, cpu, profile: profile && summarise(profile), heapTop: heap };
     } finally {
         page.close();
         server.close();
@@ -163,6 +192,10 @@ async function measure(build, round) {
                 results[build.label].push(r);
                 console.log(`\n== ${build.label} round ${round + 1}: responsive ${r.responsive.toFixed(1)} s, peak JS heap ${r.heap.toFixed(0)} MB, ` +
                             `peak PSS ${r.pss.toFixed(0)} MB, CPU ${r.cpu.toFixed(1)} s (${build.folder}/${build.page}?ws=…${query ? `&${query}` : ''})`);
+                if (r.heapTop) {
+                    console.log('the JS heap after the flood, by kind and constructor (own sizes, objects):');
+                    for (const line of r.heapTop) console.log(`  ${line}`);
+                }
                 if (r.profile) {
                     console.log(`self time in the profile: ${r.profile.total.toFixed(1)} s; by function:`);
                     for (const line of r.profile.functions) console.log(`  ${line}`);
