@@ -201,7 +201,7 @@
     // own events.
     const flood_messages = 50;
     const flood_window_ms = 100;
-    const flood_hold_ms = 500;
+    const flood_hold_ms = 1000;
     const NativeWebSocket = globalThis.WebSocket;
     if (typeof NativeWebSocket === 'function') {
         const add_listener = NativeWebSocket.prototype.addEventListener;
