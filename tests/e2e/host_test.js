@@ -10,6 +10,7 @@
 const fs = require('fs');
 const http = require('http');
 const path = require('path');
+const zlib = require('zlib');
 const { spawnSync } = require('child_process');
 const {
     session, buildTools, startNode, startSpy, openWindow, pageProbe, key, type, waitFor, waitForWindow, xdotool, sleep,
@@ -197,6 +198,33 @@ session('host bridge', async (s) => {
         }
     });
 
+    await s.case('Performance: Save profile…', async () => {
+        if (!await panel('Performance')) return;
+        if (!await waitFor(30, () => click(toolbarButton('Record')))) { s.fail('no Record button'); return; }
+        await sleep(3000);
+        if (!await waitFor(30, () => click(toolbarButton('Stop')))) { s.fail('no Stop button'); return; }
+        // The recording is shown once the Summary of its range is.
+        if (!await waitFor(120, () => page.shows("texts('*').some((t) => t.startsWith('Range: '))"))) { s.fail('no recording shown'); return; }
+        // The older front-end has a "Save profile…" button; the current one has that command on
+        // Ctrl+S (its toolbar's "Save trace…" asks for options first), and saves the profile
+        // compressed with gzip unless told otherwise. (Ctrl+S saves a heap snapshot instead
+        // while the Memory panel has one selected: this case comes first.)
+        if (!await click(toolbarButton('Save profile…'))) key('ctrl+s');
+        const file = path.join(saved, 'profile.cpuprofile');
+        const offered = await saveAs(file);
+        s.check(/^CPU-\d{8}T\d{6}\.cpuprofile(\.gz)?$/.test(offered), `the dialog offered "${offered}", not CPU-<time>.cpuprofile or .cpuprofile.gz`);
+        const cpuProfile = (profile) => Array.isArray(profile.nodes) && profile.nodes.some((n) => n.callFrame?.functionName === '(root)') &&
+            Array.isArray(profile.samples) && typeof profile.startTime === 'number' && profile.endTime > profile.startTime;
+        // What the file holds, gunzipped when the offered name says gzip.
+        const text = () => {
+            if (!fs.existsSync(file)) return null;
+            try { return (offered.endsWith('.gz') ? zlib.gunzipSync(fs.readFileSync(file)) : fs.readFileSync(file)).toString('utf8'); } catch { return null; }
+        };
+        const profileSaved = () => { try { return cpuProfile(JSON.parse(text())); } catch { return false; } };
+        s.check(await waitFor(120, profileSaved), () => (fs.existsSync(file) ? `${file} is not a CPU profile: ${String(text() ?? '(not gzip)').slice(0, 300)}`
+            : `no ${file}`));
+    });
+
     // A bare name now lands in the folder of the last save.
     await s.case('Memory: heap snapshot, Save profile…', async () => {
         if (!await panel('Memory')) return;
@@ -218,23 +246,6 @@ session('host bridge', async (s) => {
             snapshot.nodes.length === snapshot.snapshot.node_count * snapshot.snapshot.meta.node_fields.length;
         s.check(await holdsJson(file, whole), () => (fs.existsSync(file) ? `${file} is not a whole heap snapshot (${fs.statSync(file).size} bytes)`
             : `no ${file}; the folder holds: ${filesIn(saved).join(', ')}`));
-    });
-
-    await s.case('Performance: Save profile…', async () => {
-        if (!await panel('Performance')) return;
-        if (!await waitFor(30, () => click(toolbarButton('Record')))) { s.fail('no Record button'); return; }
-        await sleep(3000);
-        if (!await waitFor(30, () => click(toolbarButton('Stop')))) { s.fail('no Stop button'); return; }
-        // The recording is shown once the Summary of its range is.
-        if (!await waitFor(120, () => page.shows("texts('*').some((t) => t.startsWith('Range: '))"))) { s.fail('no recording shown'); return; }
-        if (!await click(toolbarButton('Save profile…'))) { s.fail('no Save profile… button'); return; }
-        const file = path.join(saved, 'profile.cpuprofile');
-        const offered = await saveAs(file);
-        s.check(/^CPU-\d{8}T\d{6}\.cpuprofile$/.test(offered), `the dialog offered "${offered}", not CPU-<time>.cpuprofile`);
-        const cpuProfile = (profile) => Array.isArray(profile.nodes) && profile.nodes.some((n) => n.callFrame?.functionName === '(root)') &&
-            Array.isArray(profile.samples) && typeof profile.startTime === 'number' && profile.endTime > profile.startTime;
-        s.check(await holdsJson(file, cpuProfile), () => (fs.existsSync(file) ? `${file} is not a CPU profile: ${fs.readFileSync(file, 'utf8').slice(0, 300)}`
-            : `no ${file}`));
     });
 
     // The copy comes after a round trip to node, long after the click.
