@@ -351,7 +351,11 @@ async function panelsRows(frontEnd, fixture) {
 
     row("Memory: heap snapshot");
     // A <button> in older builds, a <devtools-button> (its label in light DOM) in the current one.
-    if (await tab('Memory')) await waitFor(15, () => b.clickOn("where('button, devtools-button', 'Take snapshot')"));
+    // As the window test clicks it: "Take snapshot" where it shows whole, else the toolbar's "Take heap snapshot".
+    const takeSnapshot = "center(((whole) => all('button, devtools-button').filter(whole).find((e) => e.textContent.trim() === 'Take snapshot') || " +
+        "all('button, devtools-button').filter(whole).find((e) => e.getAttribute('aria-label') === 'Take heap snapshot' && !e.disabled))(" +
+        "(e) => visible(e) && e.getBoundingClientRect().bottom <= innerHeight))";
+    if (await tab('Memory')) await waitFor(15, () => b.clickOn(takeSnapshot));
     if (!await waitFor(15, () => spy('sent', 'HeapProfiler.takeHeapSnapshot'))) await failShot('no HeapProfiler.takeHeapSnapshot');
     // The functions' row: "(closure)" in older builds, "Function" in the current one.
     if (!await waitFor(60, () => shows("all('.data-grid td').some((e) => visible(e) && /^(\\(closure\\)|Function\\b)/.test(e.textContent))")))

@@ -51,8 +51,13 @@ session('Console, Memory and Performance by keyboard and mouse', async (s) => {
     });
 
     await s.case('Memory: heap snapshot', async () => {
-        // A <button> in the prebuilt front-end, a <devtools-button> (its label in light DOM) in the current one.
-        if (await tab('Memory')) await waitFor(15, () => click("where('button, devtools-button', 'Take snapshot')"));
+        // A <button> in the prebuilt front-end, a <devtools-button> (its label in light DOM) in the current one,
+        // where it lies below a window of this size (one more profile type above it): then the toolbar's
+        // "Take heap snapshot" button, which does the same.
+        const takeSnapshot = "center(((whole) => all('button, devtools-button').filter(whole).find((e) => e.textContent.trim() === 'Take snapshot') || " +
+            "all('button, devtools-button').filter(whole).find((e) => e.getAttribute('aria-label') === 'Take heap snapshot' && !e.disabled))(" +
+            "(e) => visible(e) && e.getBoundingClientRect().bottom <= innerHeight))";
+        if (await tab('Memory')) await waitFor(15, () => click(takeSnapshot));
         s.check(await waitFor(15, () => spy.log.sent('HeapProfiler.takeHeapSnapshot')), 'no HeapProfiler.takeHeapSnapshot');
         // The functions' row: "(closure)" in the prebuilt front-end, "Function" in the current one.
         s.check(await waitFor(60, () => page.shows("all('.data-grid td').some((e) => visible(e) && /^(\\(closure\\)|Function\\b)/.test(e.textContent))")),
