@@ -382,6 +382,20 @@ session('host bridge script', async (s) => {
         s.expect(seen[seen.length - 1], 'm10002', 'a lone message after the flood, at once');
     });
 
+    await s.case('a reply to the front-end during a flood comes at once, after every message held before it', async () => {
+        const { clock, native, seen } = socketPage();
+        const events = numbered(0, 500).map((m) => `{"method":"Runtime.consoleAPICalled","params":{"m":"${m}"}}`);
+        for (const e of events) native.fire('message', e);
+        s.check(seen.length < events.length, 'every message of the flood was handed on as it came');
+        const reply = '{"id":12,"result":{"result":{"type":"number","value":42}}}';
+        native.fire('message', reply);
+        s.expect(JSON.stringify(seen), JSON.stringify([...events, reply]), 'before any timer');
+        const later = '{"method":"Runtime.consoleAPICalled","params":{"m":"after"}}';
+        native.fire('message', later);
+        clock.advance(1000);
+        s.expect(seen[seen.length - 1], later, 'an event after the reply, within a second');
+    });
+
     await s.case('a close or an error comes after every message held before it', async () => {
         for (const type of ['close', 'error']) {
             const { native, seen } = socketPage();

@@ -195,6 +195,9 @@
     // come due. Here a message is handed on at once, unless more than
     // flood_messages arrived within flood_window_ms: then what arrives is
     // held and handed on together flood_hold_ms after the last hand-over. A
+    // reply to one of the front-end's commands is not held: it is handed on
+    // at once, after every message held before it (pressing Enter in the
+    // Console waits for such a reply before the expression is evaluated). A
     // close or an error comes after every message that arrived before it.
     // Only the handler properties (onmessage, onclose, onerror) are the
     // front-end's way: listeners added with addEventListener get the socket's
@@ -205,6 +208,9 @@
     const NativeWebSocket = globalThis.WebSocket;
     if (typeof NativeWebSocket === 'function') {
         const add_listener = NativeWebSocket.prototype.addEventListener;
+        // A reply carries its command's id first (events their method), as
+        // the inspector writes them; another order is held like an event.
+        const is_reply = (data) => typeof data === 'string' && /^\s*\{\s*"id"\s*:/.test(data);
         const batched = (socket) => {
             const handlers = {message: null, close: null, error: null};
             const held = [];
@@ -238,6 +244,10 @@
             }
             add_listener.call(socket, 'message', (event) => {
                 held.push(event);
+                if (is_reply(event.data)) {
+                    hand_over();
+                    return;
+                }
                 if (timer !== null) return;
                 const now = performance.now();
                 if (now - window_start > flood_window_ms) {
