@@ -57,7 +57,9 @@ session('Console, Memory and Performance by keyboard and mouse', async (s) => {
         const takeSnapshot = "center(((whole) => all('button, devtools-button').filter(whole).find((e) => e.textContent.trim() === 'Take snapshot') || " +
             "all('button, devtools-button').filter(whole).find((e) => e.getAttribute('aria-label') === 'Take heap snapshot' && !e.disabled))(" +
             "(e) => visible(e) && e.getBoundingClientRect().bottom <= innerHeight))";
-        if (await tab('Memory')) await waitFor(15, () => click(takeSnapshot));
+        // A click while the panel is still getting ready does nothing: a user clicks again.
+        const taken = () => spy.log.sent('HeapProfiler.takeHeapSnapshot');
+        if (await tab('Memory')) await waitFor(30, async () => (await click(takeSnapshot)) && waitFor(5, taken));
         s.check(await waitFor(15, () => spy.log.sent('HeapProfiler.takeHeapSnapshot')), 'no HeapProfiler.takeHeapSnapshot');
         // The functions' row: "(closure)" in the prebuilt front-end, "Function" in the current one.
         s.check(await waitFor(60, () => page.shows("all('.data-grid td').some((e) => visible(e) && /^(\\(closure\\)|Function\\b)/.test(e.textContent))")),
