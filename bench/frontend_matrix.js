@@ -12,7 +12,10 @@
 // uncaught errors are reported by tests/e2e/page_error_report.js through a
 // binding. Prints one PASS/FAIL line a row.
 // Another build: its entry page (folder/page.html) instead of the folder.
-// ROWS=sources runs only the Sources rows (the breakpoint rows among them).
+// ROWS=sources runs only the Sources rows (the breakpoint rows among them),
+// ROWS=worker only the worker row (bench/worker_row.js), which debugs a
+// worker thread in the node NODE_WORKER names (bench/worker_node's node 24;
+// the tests' node announces no workers): without it the row is not run.
 //   node bench/frontend_matrix.js <assets folder | folder/page.html>      (needs DISPLAY)
 'use strict';
 const { spawn, spawnSync } = require('child_process');
@@ -22,6 +25,7 @@ const os = require('os');
 const path = require('path');
 const { freePort, spyLog, expectedErrors, pageQuery, errorScript: errorScriptFile } = require('../tests/support');
 const { openChromiumPipe, chromium } = require('./peers');
+const worker = require('./worker_row');
 
 const given = path.resolve(process.argv[2]);
 const [assets, page] = given.endsWith('.html') ? [path.dirname(given), path.basename(given)] : [given, 'js_app.html'];
@@ -61,10 +65,10 @@ function serveAssets() {
 }
 
 // ---- node and the spy --------------------------------------------------------
-async function startInspector(nodeArgs, name) {
+async function startInspector(nodeArgs, name, node = process.execPath) {
     const port = await freePort();
     const nodeErr = path.join(work, `${name}.node.err`);
-    const child = spawn(process.execPath, [`--inspect=127.0.0.1:${port}`, ...nodeArgs], { stdio: ['ignore', 'ignore', fs.openSync(nodeErr, 'w')] });
+    const child = spawn(node, [`--inspect=127.0.0.1:${port}`, ...nodeArgs], { stdio: ['ignore', 'ignore', fs.openSync(nodeErr, 'w')] });
     children.push(child);
     await waitFor(10, () => fs.readFileSync(nodeErr, 'utf8').includes('Debugger listening'));
     const spyLog = path.join(work, `${name}.spy.log`);
@@ -376,16 +380,43 @@ async function panelsRows(frontEnd, fixture) {
     return { errors, popup, suggestions, popupShot };
 }
 
+// The worker row, on the node NODE_WORKER names.
+async function workerRows(frontEnd) {
+    const node = process.env.NODE_WORKER;
+    if (!node) {
+        row('Worker: a breakpoint in a worker thread pauses it');
+        fail('not run: NODE_WORKER names no node that announces workers (bench/worker_node gives one)');
+        return [];
+    }
+    const inspector = await startInspector([...worker.nodeFlags, worker.writeFixture(work)], 'worker', node);
+    const log = worker.workerLog(inspector.spyLog);
+    const url = `${frontEnd}/${page}?ws=${inspector.ws}&experiments=true&v8only=true`;
+    const b = await launch(path.join(work, 'worker-profile'), url);
+    const fail_ = async (message) => { fail(message); const f = await b.screenshot(current.name); if (f) fail(`screenshot: ${f}`); };
+    await worker.runRow({ ui: b, log, waitFor, sleep, fail: fail_, row });
+    current.notes.push(`how the front-end looked for workers: ${log.calls().join('; ') || 'no Target or NodeWorker call'}`);
+    current.notes.push(`workers announced to it: ${log.workerEvents().join('; ') || 'none'}`);
+    current.notes.push(`node: ${spawnSync(node, ['--version'], { encoding: 'utf8' }).stdout.trim()} ${worker.nodeFlags.join(' ')}`);
+    await sleep(1000);
+    const errors = [...b.errors];
+    await b.close();
+    return errors;
+}
+
 (async () => {
     if (!fs.existsSync(path.join(assets, page))) throw new Error(`no ${page} in ${assets} (build first)`);
     if (!fs.existsSync(chromium)) throw new Error(`no Chromium at ${chromium}`);
     const { app, panels } = fixtures();
     const { server, port } = await serveAssets();
     const frontEnd = `http://127.0.0.1:${port}`;
-    const sourcesErrors = await sourcesRows(frontEnd, app);
-    errorRow('Sources: no uncaught error in the front-end', sourcesErrors);
-    const p = process.env.ROWS === 'sources' ? null : await panelsRows(frontEnd, panels);
+    const only = process.env.ROWS;
+    if (!only || only === 'sources') {
+        const sourcesErrors = await sourcesRows(frontEnd, app);
+        errorRow('Sources: no uncaught error in the front-end', sourcesErrors);
+    }
+    const p = only ? null : await panelsRows(frontEnd, panels);
     if (p) errorRow('Console, Memory, Performance: no uncaught error in the front-end', p.errors);
+    if (!only || only === 'worker') errorRow('Worker: no uncaught error in the front-end', await workerRows(frontEnd));
     server.close();
 
     console.log(`front-end rows in ${spawnSync(chromium, ['--version'], { encoding: 'utf8' }).stdout.trim()}, files from ${assets}:`);

@@ -43,11 +43,11 @@ function firstLine(child, seconds, what) {
 // { child, pid, port, addr, id, wsTarget (the first target's WebSocket
 // address without ws://), errors() (node's stderr so far), attachedCount(),
 // stop() (kills it and waits for its end) }. Throws when it does not start
-// within 10 s.
-async function startNode(s, args, { port, env } = {}) {
+// within 10 s. `node` runs another node binary than this one (a benchmark's).
+async function startNode(s, args, { port, env, node = process.execPath } = {}) {
     port = port || await freePort();
     const errFile = path.join(s.work, `node-${port}-${Date.now()}.err`);
-    const child = s.spawn(process.execPath, [`--inspect=127.0.0.1:${port}`, ...args],
+    const child = s.spawn(node, [`--inspect=127.0.0.1:${port}`, ...args],
         { stdio: ['ignore', 'ignore', fs.openSync(errFile, 'w')], env: { ...s.env, ...env } });
     const addr = `127.0.0.1:${port}`;
     let list = null;
