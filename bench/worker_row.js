@@ -9,6 +9,12 @@
 // (Target.setAutoAttach with flatten: each of the worker's messages carries
 // its sessionId); the spy passes those messages on unchanged and logs them,
 // so the questions below tell the worker's session from the main thread's.
+// Found when the row was written: neither the pinned build nor the current
+// one (chrome-devtools-frontend 1.0.1705227) sends any Target or NodeWorker
+// call under js_app.html; the current one's child-target manager, which sends
+// Target.setAutoAttach, is installed only by the inspector's and the worker's
+// entry points, and node_app's own manager only by node_app.html. The row
+// reports those calls, so it shows when that changes.
 'use strict';
 const fs = require('fs');
 const path = require('path');
