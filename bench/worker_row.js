@@ -102,7 +102,7 @@ async function runRow({ ui, log, waitFor, sleep, fail, row }) {
     await sleep(1000);
     await ui.type(quickOpen);
     await waitFor(15, async () => (await ui.ask(`Boolean(find('*', '${quickOpen}'))`)) === 'true');
-    const offered = await ui.ask("texts('.filtered-list-widget-item').slice(0, 6)");
+    const offered = await ui.ask("texts('.filtered-list-widget-item, .not-found-text').slice(0, 6)");
     await ui.key('Return');
     if (!await waitFor(60, async () => (await ui.ask(`Boolean(find('.cm-line', '${lineText}'))`)) === 'true')) {
         await fail(`the editor does not show worker_job.js (quick open offered: ${offered})`);
