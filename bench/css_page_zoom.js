@@ -11,9 +11,7 @@
 // window pixels.
 //   node bench/css_page_zoom.js [assets folder] [factor...]       (default: assets/ 1 1.25 1.5)
 'use strict';
-const { spawn } = require('child_process');
 const fs = require('fs');
-const os = require('os');
 const path = require('path');
 const peers = require('./peers');
 
@@ -23,63 +21,24 @@ const factors = process.argv.slice(3).map(Number);
 const zoomScript = fs.readFileSync(path.join(repo, 'src', 'window', 'host_bridge', 'css_page_zoom.js'), 'utf8');
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
-// Chromium on a pipe with one page; `send` speaks to the page.
-async function chromiumPage() {
-    const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'bench-css-zoom-'));
-    const child = spawn(peers.chromium, [...peers.chromiumArgs(profile), '--headless=new', '--remote-debugging-pipe', 'about:blank'],
-        { stdio: ['ignore', 'ignore', 'ignore', 'pipe', 'pipe'] });
-    const [toBrowser, fromBrowser] = [child.stdio[3], child.stdio[4]];
-    let nextId = 1;
-    const pending = new Map();
-    let buffer = '';
-    fromBrowser.on('data', (chunk) => {
-        buffer += chunk.toString('utf8');
-        let end;
-        while ((end = buffer.indexOf('\0')) >= 0) {
-            const message = JSON.parse(buffer.slice(0, end));
-            buffer = buffer.slice(end + 1);
-            const waiting = pending.get(message.id);
-            if (!waiting) continue;
-            pending.delete(message.id);
-            if (message.error) waiting.reject(new Error(message.error.message)); else waiting.resolve(message.result);
-        }
-    });
-    const raw = (method, params = {}, sessionId) => new Promise((resolve, reject) => {
-        const id = nextId++;
-        pending.set(id, { resolve, reject });
-        toBrowser.write(`${JSON.stringify({ id, method, params, ...(sessionId ? { sessionId } : {}) })}\0`);
-    });
-    const { targetInfos } = await raw('Target.getTargets');
-    const { sessionId } = await raw('Target.attachToTarget', { targetId: targetInfos.find((t) => t.type === 'page').targetId, flatten: true });
-    const send = (method, params) => raw(method, params, sessionId);
-    await send('Page.enable');
-    await send('Emulation.setFocusEmulationEnabled', { enabled: true });
-    const close = () => {
-        peers.killTree(child.pid);
-        fs.rmSync(profile, { recursive: true, force: true, maxRetries: 5 });
-    };
-    return { send, close };
-}
-
 // Elements matched through every shadow root; their rectangles in window
 // pixels (the page's own figures times the factor where the page gives CSS pixels).
 const deep = `(selector) => { const found = []; const walk = (root) => { for (const e of root.querySelectorAll('*')) { if (e.matches(selector)) found.push(e); if (e.shadowRoot) walk(e.shadowRoot); } }; walk(document); return found; }`;
 
 async function row(server, inspector, factor, mode) {
-    const page = await chromiumPage();
+    // What the page's rectangles are in: window pixels under the root zoom alone, CSS pixels under the script.
+    const scale = mode === 'css_page_zoom.js' ? factor : 1;
+    const source = mode === 'css_page_zoom.js' ? `${zoomScript}\n__tarnixPageZoom.set(${factor});`
+        : `new MutationObserver((m, o) => { if (document.documentElement) { document.documentElement.style.zoom = ${factor}; o.disconnect(); } }).observe(document, {childList: true});`;
+    const ws = (await (await fetch(`http://${inspector.addr}/json`)).json())[0].webSocketDebuggerUrl.replace(/^ws:\/\//, '');
+    const page = await peers.openChromiumPipe(`http://127.0.0.1:${server.address().port}/js_app.html?ws=${ws}&experiments=true&v8only=true`,
+        { headless: true, setUp: (send) => send('Page.addScriptToEvaluateOnNewDocument', { source }) });
     try {
         const evaluate = async (expression) => {
             const r = await page.send('Runtime.evaluate', { expression, returnByValue: true, awaitPromise: true });
             if (r.exceptionDetails) throw new Error(r.exceptionDetails.exception?.description || r.exceptionDetails.text);
             return r.result.value;
         };
-        // What the page's rectangles are in: window pixels under the root zoom alone, CSS pixels under the script.
-        const scale = mode === 'css_page_zoom.js' ? factor : 1;
-        const source = mode === 'css_page_zoom.js' ? `${zoomScript}\n__tarnixPageZoom.set(${factor});`
-            : `new MutationObserver((m, o) => { if (document.documentElement) { document.documentElement.style.zoom = ${factor}; o.disconnect(); } }).observe(document, {childList: true});`;
-        await page.send('Page.addScriptToEvaluateOnNewDocument', { source });
-        const ws = (await (await fetch(`http://${inspector.addr}/json`)).json())[0].webSocketDebuggerUrl.replace(/^ws:\/\//, '');
-        await page.send('Page.navigate', { url: `http://127.0.0.1:${server.address().port}/js_app.html?ws=${ws}&experiments=true&v8only=true` });
         const rects = async (selector) => JSON.parse(await evaluate(`JSON.stringify((${deep})(${JSON.stringify(selector)}).map((e) => { const b = e.getBoundingClientRect(); return { text: e.textContent.trim(), x: b.left * ${scale}, y: b.top * ${scale}, width: b.width * ${scale}, height: b.height * ${scale} }; }))`));
         let tabs = [];
         for (let i = 0; i < 100 && tabs.length < 4; i++) {

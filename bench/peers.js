@@ -74,14 +74,14 @@ const chromiumArgs = (profile, windowSize = '800,600') => [`--user-data-dir=${pr
 // a flat session. `send(method, params)` speaks to that page; `listen(f)`
 // hears every event of the browser and the page; `setUp(send, listen,
 // sessionId)` runs before the page is navigated to `url`. Options: `profile` (a folder the caller
-// keeps; by default a fresh one, removed on close), `windowSize` ('w,h'),
+// keeps; by default a fresh one, removed on close), `windowSize` ('w,h'), `headless`,
 // `stderr` (where Chromium's own messages go). `close()` kills the browser;
 // `quit()` asks it to end, so that it writes its profile, and kills it after
 // 20 s.
-async function openChromiumPipe(url, { profile, windowSize, stderr = 'ignore', setUp = async () => {} } = {}) {
+async function openChromiumPipe(url, { profile, windowSize, headless = false, stderr = 'ignore', setUp = async () => {} } = {}) {
     const own = !profile;
     if (own) profile = fs.mkdtempSync(path.join(os.tmpdir(), 'bench-chromium-'));
-    const child = spawn(chromium, [...chromiumArgs(profile, windowSize), '--remote-debugging-pipe', 'about:blank'],
+    const child = spawn(chromium, [...chromiumArgs(profile, windowSize), ...(headless ? ['--headless=new'] : []), '--remote-debugging-pipe', 'about:blank'],
                         { stdio: ['ignore', 'ignore', stderr, 'pipe', 'pipe'] });
     let ended = false;
     const exited = new Promise((resolve) => child.once('exit', () => { ended = true; resolve(); }));
