@@ -198,32 +198,84 @@ session('host bridge', async (s) => {
         }
     });
 
-    await s.case('Performance: Save profile…', async () => {
+    // The dialog of the front-end's own (not the desktop's) whose title is `title`, open.
+    const pageDialog = (title) => `all('dialog').some((d) => d.matches(':modal') && all('.dialog-header-text', d).some((e) => e.textContent.trim() === '${title}'))`;
+    const shortcuts = pageDialog('Keyboard shortcuts for flame chart');
+    const saveTrace = "center(all('devtools-button').filter(visible).find((e) => e.title === 'Save trace…' && !e.disabled))";
+    const hasSaveTrace = "all('devtools-button').some((e) => e.title === 'Save trace…')";
+
+    // A recording, saved by the toolbar's button and by Ctrl+S, each through the Save dialog.
+    await s.case('Performance: a CPU profile recorded', async () => {
         if (!await panel('Performance')) return;
         if (!await waitFor(30, () => click(toolbarButton('Record')))) { s.fail('no Record button'); return; }
         await sleep(3000);
         if (!await waitFor(30, () => click(toolbarButton('Stop')))) { s.fail('no Stop button'); return; }
         // The recording is shown once the Summary of its range is.
         if (!await waitFor(120, () => page.shows("texts('*').some((t) => t.startsWith('Range: '))"))) { s.fail('no recording shown'); return; }
-        // The older front-end has a "Save profile…" button; the current one has that command on
-        // Ctrl+S (its toolbar's "Save trace…" asks for options first), and saves the profile
-        // compressed with gzip unless told otherwise. (Ctrl+S saves a heap snapshot instead
-        // while the Memory panel has one selected: this case comes first.)
-        if (!await click(toolbarButton('Save profile…'))) key('ctrl+s');
-        const file = path.join(saved, 'profile.cpuprofile');
-        const offered = await saveAs(file);
-        s.check(/^CPU-\d{8}T\d{6}\.cpuprofile(\.gz)?$/.test(offered), `the dialog offered "${offered}", not CPU-<time>.cpuprofile or .cpuprofile.gz`);
-        const cpuProfile = (profile) => Array.isArray(profile.nodes) && profile.nodes.some((n) => n.callFrame?.functionName === '(root)') &&
-            Array.isArray(profile.samples) && typeof profile.startTime === 'number' && profile.endTime > profile.startTime;
-        // What the file holds, gunzipped when the offered name says gzip.
-        const text = () => {
-            if (!fs.existsSync(file)) return null;
-            try { return (offered.endsWith('.gz') ? zlib.gunzipSync(fs.readFileSync(file)) : fs.readFileSync(file)).toString('utf8'); } catch { return null; }
-        };
-        const profileSaved = () => { try { return cpuProfile(JSON.parse(text())); } catch { return false; } };
-        s.check(await waitFor(120, profileSaved), () => (fs.existsSync(file) ? `${file} is not a CPU profile: ${String(text() ?? '(not gzip)').slice(0, 300)}`
-            : `no ${file}`));
+        // Once a first recording shows, the current front-end (the one with "Save trace…") opens the
+        // flame chart's shortcuts by itself, in a modal dialog: a click anywhere else (on "Save trace…"
+        // too) only closes it, as in Chromium. A user closes it by its own close button.
+        if (!await page.shows(hasSaveTrace)) return;
+        if (!await waitFor(20, () => page.shows(shortcuts))) return;
+        await click("center(all('.dialog-header devtools-button').find(visible))");
+        s.check(await waitFor(10, async () => !await page.shows(shortcuts)), 'the flame chart shortcuts stayed open after a click on their close button');
     });
+
+    const cpuProfile = (profile) => Array.isArray(profile.nodes) && profile.nodes.some((n) => n.callFrame?.functionName === '(root)') &&
+        Array.isArray(profile.samples) && typeof profile.startTime === 'number' && profile.endTime > profile.startTime;
+    const performanceSaves = [
+        {
+            // The older front-end's "Save profile…" saves at once. The current one's "Save trace…"
+            // asks first, in a dialog of its own: "Compress with gzip" (ticked by default) is unticked
+            // there, so the file comes uncompressed and named so.
+            name: "Performance: the toolbar's save button (Save profile…, or Save trace… and its options)",
+            file: 'profile-button.cpuprofile',
+            offered: /^CPU-\d{8}T\d{6}\.cpuprofile$/,
+            save: async () => {
+                if (await click(toolbarButton('Save profile…'))) return true;
+                if (!await click(saveTrace)) return s.fail('no Save profile… or Save trace… button');
+                if (!await waitFor(10, () => page.shows(pageDialog('Save performance trace')))) {
+                    return s.fail(`a click on Save trace… opened no "Save performance trace" dialog; the page's dialogs: ${
+                        await page.ask("all('dialog').filter((d) => d.matches(':modal')).map((d) => all('.dialog-header-text', d).map((e) => e.textContent.trim()))")}`);
+                }
+                const compress = "find('label.devtools-checkbox-text', 'Compress with gzip')";
+                if (!await page.shows(`${compress}.getRootNode().host.checked`)) return s.fail('"Compress with gzip" is not ticked at first');
+                await click(`center(${compress})`);
+                if (!await waitFor(5, async () => page.shows(`!${compress}.getRootNode().host.checked`))) return s.fail('"Compress with gzip" stayed ticked after a click');
+                if (!await click("where('devtools-button', 'Save')")) return s.fail('no Save button in the dialog');
+                return true;
+            },
+        },
+        {
+            // The current front-end's other way to the same command, without the options (the older
+            // front-end's is its button): gzip-compressed unless its dialog was told otherwise. (Ctrl+S
+            // saves a heap snapshot instead while the Memory panel has one selected: this case comes first.)
+            name: 'Performance: Ctrl+S',
+            file: 'profile-key.cpuprofile',
+            offered: /^CPU-\d{8}T\d{6}\.cpuprofile(\.gz)?$/,
+            save: async () => {
+                if (!await page.shows(hasSaveTrace)) return false;
+                key('ctrl+s');
+                return true;
+            },
+        },
+    ];
+    for (const { name, file: fileName, offered: offeredName, save } of performanceSaves) {
+        await s.case(name, async () => {
+            if (!await save()) return;
+            const file = path.join(saved, fileName);
+            const offered = await saveAs(file);
+            s.check(offeredName.test(offered), `the dialog offered "${offered}", not a name like ${offeredName}`);
+            // What the file holds, gunzipped when the offered name says gzip.
+            const text = () => {
+                if (!fs.existsSync(file)) return null;
+                try { return (offered.endsWith('.gz') ? zlib.gunzipSync(fs.readFileSync(file)) : fs.readFileSync(file)).toString('utf8'); } catch { return null; }
+            };
+            const profileSaved = () => { try { return cpuProfile(JSON.parse(text())); } catch { return false; } };
+            s.check(await waitFor(120, profileSaved), () => (fs.existsSync(file) ? `${file} is not a CPU profile: ${String(text() ?? '(not gzip)').slice(0, 300)}`
+                : `no ${file}`));
+        });
+    }
 
     // A bare name now lands in the folder of the last save.
     await s.case('Memory: heap snapshot, Save profile…', async () => {
