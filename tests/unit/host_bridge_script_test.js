@@ -114,6 +114,9 @@ function pageClock() {
         reported,
         install(context) {
             context.WebSocket = PageWebSocket;
+            context.MessageEvent = class MessageEvent {
+                constructor(type, init) { Object.assign(this, { type, data: null, origin: '', lastEventId: '' }, init); }
+            };
             context.performance = { now: () => now };
             context.setTimeout = (fn, ms = 0) => { const id = nextId++; timers.set(id, { at: now + Math.max(0, ms), fn }); return id; };
             context.clearTimeout = (id) => timers.delete(id);
@@ -403,6 +406,49 @@ session('host bridge script', async (s) => {
             native.fire(type);
             s.expect(JSON.stringify(seen), JSON.stringify([...numbered(0, 500), type]), `messages, then the ${type}`);
         }
+    });
+
+    await s.case('console messages with the same stack share one copy of it; the front-end gets what node sent', async () => {
+        const { clock, native, seen } = socketPage();
+        const frame = (functionName, lineNumber) =>
+            ({ functionName, scriptId: '63', url: 'node:internal/streams/readable', lineNumber, columnNumber: 11 });
+        const logged = (text, callFrames, extra = '') => JSON.stringify({
+            method: 'Runtime.consoleAPICalled',
+            params: { type: 'log', args: [{ type: 'string', value: text }], executionContextId: 1, timestamp: 1.5,
+                stackTrace: { callFrames, ...(extra ? { parent: { description: extra, callFrames: [frame('later', 9)] } } : {}) } },
+        });
+        const loop = [frame('line', 49), frame('', 50), frame('addChunk', 561)];
+        const sent = [
+            logged('one', loop),
+            logged('two', loop.map((f) => ({ ...f }))),
+            logged('three', [frame('line', 49)]),
+            logged('four', loop, 'setTimeout'),
+            logged('five', loop),
+            '{"method":"Runtime.consoleAPICalled","params":{"stackTrace":{',
+            '{"method":"Runtime.executionContextCreated","params":{"context":{"id":1}}}',
+            logged('six', loop, 'setTimeout'),
+            // The same text after the first "stackTrace": but different stacks
+            // (a key may be written with escapes).
+            '{"method":"Runtime.consoleAPICalled","params":{"stack\\u0054race":{"callFrames":[]},"x":{"stackTrace":{}}}}',
+            '{"method":"Runtime.consoleAPICalled","params":{"stack\\u0054race":{"callFrames":[{"lineNumber":1}]},"x":{"stackTrace":{}}}}',
+        ];
+        for (const m of sent) native.fire('message', m);
+        clock.advance(1000);
+        s.expect(seen.length, sent.length, 'messages');
+        seen.forEach((data, i) => {
+            const parsed = (() => { try { return JSON.parse(sent[i]); } catch { return sent[i]; } })();
+            s.expect(JSON.stringify(data), JSON.stringify(i === 5 || i === 6 ? sent[i] : parsed), `message ${i}`);
+        });
+        const stack = (i) => seen[i].params.stackTrace;
+        s.check(stack(0) === stack(1) && stack(0) === stack(4), 'the same stack was not shared');
+        s.check(stack(3) === stack(7), 'the same stack with an async parent was not shared');
+        s.check(stack(2) !== stack(0) && stack(3) !== stack(0), 'different stacks were shared');
+        s.expect(stack(9).callFrames.length, 1, 'the stack of a message whose text after its first "stackTrace": is another\'s');
+        // Far more distinct stacks than the table keeps, then the first again.
+        for (let i = 0; i < 3000; i++) native.fire('message', logged(`n${i}`, [frame('f', i)]));
+        native.fire('message', logged('last', [frame('f', 0)]));
+        clock.advance(1000);
+        s.expect(JSON.stringify(seen[seen.length - 1]), JSON.stringify(JSON.parse(logged('last', [frame('f', 0)]))), 'after the table started again');
     });
 
     await s.case('a handler that throws is reported, and the messages after it still come', async () => {

@@ -205,6 +205,62 @@
     const flood_messages = 50;
     const flood_window_ms = 100;
     const flood_hold_ms = 1000;
+    // Node sends a console call's stack with every call, and a program that
+    // logs in a loop or a request handler sends the same stack each time. The
+    // front-end keeps every console message with its stack for as long as the
+    // Console keeps the message, and a stack of node's frames costs this
+    // engine about as much as the rest of the message. Messages with the
+    // same stack share one copy of it, as the front-end only reads it; the
+    // table of stacks is bounded and starts again when full.
+    const console_event = /^\s*\{\s*"method"\s*:\s*"Runtime\.consoleAPICalled"/;
+    const shared_stacks = new Map();
+    const shared_stacks_limit = 1000;
+    // Found by the message's text from its first "stackTrace": on (cheap to
+    // take, and the same for the same stack as node writes it), and used
+    // only when it holds the same values.
+    const same_value = (a, b) => {
+        if (a === b) return true;
+        if (a === null || b === null || typeof a !== 'object' || typeof b !== 'object') return false;
+        if (Array.isArray(a) !== Array.isArray(b)) return false;
+        let count = 0;
+        for (const name in a) {
+            if (!Object.hasOwn(b, name) || !same_value(a[name], b[name])) return false;
+            ++count;
+        }
+        for (const name in b) --count;
+        return count === 0;
+    };
+    const with_shared_stack = (event) => {
+        const data = event.data;
+        if (typeof data !== 'string' || !console_event.test(data)) return event;
+        const at = data.indexOf('"stackTrace":');
+        if (at < 0) return event;
+        let message;
+        try {
+            message = JSON.parse(data);
+        } catch {
+            return event;
+        }
+        const stack = message?.params?.stackTrace;
+        if (stack === null || typeof stack !== 'object') return event;
+        const key = data.slice(at);
+        const known = shared_stacks.get(key);
+        let same = false;
+        try {
+            same = known !== undefined && same_value(known, stack);
+        } catch {
+            // Nested deeper than the engine's stack: not shared.
+        }
+        if (same) {
+            message.params.stackTrace = known;
+        } else {
+            if (shared_stacks.size >= shared_stacks_limit) shared_stacks.clear();
+            shared_stacks.set(key, stack);
+        }
+        // The front-end takes a message already parsed as readily as its text.
+        return new MessageEvent('message', {data: message, origin: event.origin, lastEventId: event.lastEventId});
+    };
+
     const NativeWebSocket = globalThis.WebSocket;
     if (typeof NativeWebSocket === 'function') {
         const add_listener = NativeWebSocket.prototype.addEventListener;
@@ -228,11 +284,13 @@
                     globalThis.reportError?.(error);
                 }
             };
+            // Parsed only as each is handed on: held as text, a flood costs
+            // the collector less than as the objects it parses into.
             const hand_over = () => {
                 if (timer !== null) clearTimeout(timer);
                 timer = null;
                 last_hand_over = performance.now();
-                for (const event of held.splice(0)) call('message', event);
+                for (const event of held.splice(0)) call('message', with_shared_stack(event));
             };
             for (const type of Object.keys(handlers)) {
                 Object.defineProperty(socket, `on${type}`, {
