@@ -13,7 +13,7 @@
 const fs = require('fs');
 const path = require('path');
 const {
-    session, buildTools, startNode, startSpy, fakeInspector, openWindow, pageProbe, freePort, key, type, waitFor, sleep,
+    session, buildTools, startNode, startSpy, fakeInspector, openWindow, pageProbe, quickOpen, freePort, key, waitFor, sleep,
 } = require('../support');
 
 const tools = buildTools();
@@ -50,14 +50,7 @@ session('follow', async (s) => {
     });
 
     await s.case('breakpoint by keyboard in the first run', async () => {
-        key('ctrl+p');
-        await sleep(1000);  // the quick-open box takes the keys once it shows
-        type('app.js:4');
-        // Return once the list offers the file, as a user waits for it.
-        await waitFor(15, () => page.shows("Boolean(find('*', 'app.js:4'))"));
-        key('Return');
-        // 60 s: on a fresh profile the first file opened builds the Sources panel (40 s on two busy cores).
-        s.check(await waitFor(60, gutterShows), 'the editor shows no line numbers for app.js');
+        s.check(await quickOpen(page, 'app.js:4', gutterShows), 'the editor shows no line numbers for app.js');
         if (await page.clickOn(win, "where('.cm-line', 'const answer = 6 * 7;')")) key('ctrl+b');
         s.check(await waitFor(15, () => spy.log.breakpoint(3)), 'no Debugger.setBreakpointByUrl at line 4');
     });

@@ -11,7 +11,7 @@
 'use strict';
 const fs = require('fs');
 const path = require('path');
-const { session, buildTools, startNode, startSpy, openWindow, pageProbe, key, type, keyUntil, waitFor, sleep } = require('../support');
+const { session, buildTools, startNode, startSpy, openWindow, pageProbe, quickOpen, key, type, keyUntil, waitFor, sleep } = require('../support');
 
 const tools = buildTools();
 
@@ -41,14 +41,7 @@ session('Sources by keyboard and mouse', async (s) => {
     await s.case('Sources: open a file at a line by Ctrl+P', async () => {
         win = await openWindow(s, { tools, addr: spy.addr, env: page.env });
         await win.attached(node, 1);
-        key('ctrl+p');
-        await sleep(1000);  // the quick-open box takes the keys once it shows
-        type('app.js:4');
-        // Return once the list offers the file, as a user waits for it.
-        await waitFor(15, () => page.shows("Boolean(find('*', 'app.js:4'))"));
-        key('Return');
-        // 60 s: on a fresh profile the first file opened builds the Sources panel (40 s on two busy cores).
-        s.check(await waitFor(60, gutterShows), 'the editor shows no line numbers for app.js');
+        s.check(await quickOpen(page, 'app.js:4', gutterShows), 'the editor shows no line numbers for app.js');
     });
 
     await s.case('Sources: breakpoint by a click into the line and Ctrl+B', async () => {

@@ -17,7 +17,7 @@
 //                 confined, webProcess
 //   input.js      key, type, clickAt, keyUntil (xdotool), waitForWindow
 //   page.js       pageProbe: ask(expression), shows, clickOn, errors() of the
-//                 front-end's page
+//                 front-end's page; quickOpen (a file at a line by Ctrl+P)
 //   wine.js       wineSession: a Wine prefix and server for the session
 'use strict';
 module.exports = {

@@ -7,8 +7,8 @@
 'use strict';
 const fs = require('fs');
 const path = require('path');
-const { waitFor } = require('./processes');
-const { xdotool } = require('./input');
+const { sleep, waitFor } = require('./processes');
+const { xdotool, key, type } = require('./input');
 
 const e2e = path.join(__dirname, '..', 'e2e');
 const pageQuery = fs.readFileSync(path.join(e2e, 'page_query.js'), 'utf8');
@@ -60,4 +60,18 @@ function pageProbe(s, tools) {
     return probe;
 }
 
-module.exports = { pageProbe, pageQuery, errorScript, expectedErrors };
+// Opens `place` (a file, with :line) in the Sources editor as a user does:
+// Ctrl+P, its name typed into the quick-open box, Return once the list offers
+// it. Resolves with whether `shown` (a condition on the page) then holds
+// within 60 s: on a fresh profile the first file opened builds the Sources
+// panel (40 s on two busy cores).
+async function quickOpen(page, place, shown) {
+    key('ctrl+p');
+    await sleep(1000);  // the quick-open box takes the keys once it shows
+    type(place);
+    await waitFor(15, () => page.shows(`Boolean(find('*', ${JSON.stringify(place)}))`));
+    key('Return');
+    return waitFor(60, shown);
+}
+
+module.exports = { pageProbe, pageQuery, errorScript, expectedErrors, quickOpen };
