@@ -43,24 +43,7 @@ const assets = path.resolve(process.env.ASSETS || path.join(__dirname, '..', 'as
 const query = 'experiments=true&v8only=true';
 const screenshots = process.env.SCREENSHOTS || path.join(__dirname, '..', 'build', 'linux', 'bench_failures', 'console_flood');
 
-// Waits for a line on stdin, then floods or keeps a steady rate; says on
-// stderr when it is done. Lines look like a chatty script's.
-const script = `
-const floodLines = ${floodLines}, steadySeconds = ${steadySeconds};
-const line = (i) => console.log('request ' + i + ' handled in ' + (i % 97) + ' ms: GET /api/items?page=' + (i % 13));
-process.stdin.once('data', (text) => {
-    if (String(text).trim() === 'flood') {
-        for (let i = 0; i < floodLines; i++) line(i);
-        process.stderr.write('load done\\n');
-        return;
-    }
-    let i = 0;
-    const tick = setInterval(() => {
-        for (let k = 0; k < 100; k++) line(i++);
-        if (i >= steadySeconds * 1000) { clearInterval(tick); process.stderr.write('load done\\n'); }
-    }, 100);
-});
-setInterval(() => {}, 1000);`;
+const script = peers.floodScript({ lines: floodLines, steadySeconds });
 
 function fetchJson(addr) {
     return new Promise((resolve, reject) => {
@@ -127,31 +110,6 @@ function typeExpression(inspector, text) {
     return reached;
 }
 
-// The Console prompt takes keys once the front-end has set it up and the
-// user has clicked into it: a click into the Console's empty area below the
-// prompt (which the Console hands to the prompt, in every build and window
-// size), then a probe key, until the front-end asks about what was typed
-// (1, 11, ...); then cleared.
-async function consoleReady(inspector, title) {
-    const typed = inspector.requests.when((m) => m.params && typeof m.params.expression === 'string' && /^1+$/.test(m.params.expression));
-    let seen = false;
-    typed.then(() => { seen = true; });
-    const deadline = performance.now() + 60000;
-    while (!seen && performance.now() < deadline) {
-        const window = xdotool('search', '--onlyvisible', '--name', title).stdout.trim().split('\n')[0];
-        if (window) {
-            xdotool('windowfocus', '--sync', window);
-            const geometry = /Geometry: (\d+)x(\d+)/.exec(xdotool('getwindowgeometry', window).stdout);
-            if (geometry) xdotool('mousemove', '--window', window, String(geometry[1] >> 1), String(geometry[2] >> 1), 'click', '1');
-        }
-        xdotool('key', '1');
-        await Promise.race([typed, sleep(3000)]);
-    }
-    if (!seen) throw new Error('the Console prompt took no keys within 60 s');
-    xdotool('key', 'ctrl+a');
-    xdotool('key', 'BackSpace');
-}
-
 // Peak PSS of the tree below `root` from now until stop(), and how it divides
 // among the processes at that moment.
 function pssPeak(root) {
@@ -171,7 +129,7 @@ function pssPeak(root) {
 }
 
 async function runFlood(inspector, root, round) {
-    const done = new Promise((resolve) => inspector.node.stderr.on('data', (c) => { if (String(c).includes('load done')) resolve(performance.now()); }));
+    const done = peers.loadDone(inspector);
     const before = peers.treePss(root);
     const sampler = pssPeak(root);
     const cpuStart = peers.treeCpu(root);
@@ -188,7 +146,7 @@ async function runFlood(inspector, root, round) {
 }
 
 async function runSteady(inspector, root, round) {
-    const done = new Promise((resolve) => inspector.node.stderr.on('data', (c) => { if (String(c).includes('load done')) resolve(performance.now()); }));
+    const done = peers.loadDone(inspector);
     const before = peers.treePss(root);
     inspector.node.stdin.write('steady\n');
     const latencies = [];
@@ -216,7 +174,7 @@ async function measure(window, load, round) {
         opened = await window.open(inspector);
         if (window.dismissAlert) stopDismissing = dismissAlerts(inspector.attached, opened.title);
         const attachedAt = await withTimeout(inspector.attached, 60000, `${window.name} attach`);
-        await consoleReady(inspector, opened.title);
+        await peers.consoleReady(inspector, opened.title);
         await sleep(3000);
         const figures = await (load === 'flood' ? runFlood : runSteady)(inspector, opened.pid, round);
         return { attach: (attachedAt - opened.start) / 1000, ...figures };

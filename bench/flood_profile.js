@@ -33,13 +33,7 @@ const initScript = process.env.INIT_SCRIPT ? fs.readFileSync(process.env.INIT_SC
 const callers = process.env.CALLERS ? new RegExp(process.env.CALLERS) : null;
 const callerDepth = Number(process.env.CALLER_DEPTH || 4);
 
-const script = `
-const line = (i) => console.log('request ' + i + ' handled in ' + (i % 97) + ' ms: GET /api/items?page=' + (i % 13));
-process.stdin.once('data', () => {
-    for (let i = 0; i < ${floodLines}; i++) line(i);
-    process.stderr.write('load done\\n');
-});
-setInterval(() => {}, 1000);`;
+const script = peers.floodScript({ lines: floodLines });
 
 async function key(send, k, code, vk, text) {
     await send('Input.dispatchKeyEvent', { type: 'keyDown', key: k, code, windowsVirtualKeyCode: vk, ...(text ? { text, unmodifiedText: text } : {}) });
@@ -131,7 +125,7 @@ async function measure(build, round) {
         // Every probe key may have reached the prompt, not only the one asked about.
         for (let i = 0; i <= probes; i++) await key(page.send, 'Backspace', 'Backspace', 8);
         await sleep(3000);
-        const done = new Promise((resolve) => inspector.node.stderr.on('data', (c) => { if (String(c).includes('load done')) resolve(performance.now()); }));
+        const done = peers.loadDone(inspector);
         if (profiling) { await page.send('Profiler.enable'); await page.send('Profiler.setSamplingInterval', { interval: 1000 }); await page.send('Profiler.start'); }
         let peakHeap = 0;
         let sampling = true;

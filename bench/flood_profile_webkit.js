@@ -27,34 +27,7 @@ const title = '^tarnix — script inspector$';
 const callers = process.env.CALLERS ? new RegExp(process.env.CALLERS) : null;
 const callerDepth = Number(process.env.CALLER_DEPTH || 4);
 
-const script = `
-const line = (i) => console.log('request ' + i + ' handled in ' + (i % 97) + ' ms: GET /api/items?page=' + (i % 13));
-process.stdin.once('data', () => {
-    for (let i = 0; i < ${floodLines}; i++) line(i);
-    process.stderr.write('load done\\n');
-});
-setInterval(() => {}, 1000);`;
-
-// The Console prompt takes keys once set up: a click into the Console, then a
-// probe key until the front-end asks about it; then cleared.
-async function consoleReady(inspector) {
-    const typed = inspector.requests.when((m) => m.params && typeof m.params.expression === 'string' && /^1+$/.test(m.params.expression));
-    let seen = false;
-    typed.then(() => { seen = true; });
-    for (let i = 0; i < 20 && !seen; i++) {
-        const window = xdotool('search', '--onlyvisible', '--name', title).stdout.trim().split('\n')[0];
-        if (window) {
-            xdotool('windowfocus', '--sync', window);
-            const geometry = /Geometry: (\d+)x(\d+)/.exec(xdotool('getwindowgeometry', window).stdout);
-            if (geometry) xdotool('mousemove', '--window', window, String(geometry[1] >> 1), String(geometry[2] >> 1), 'click', '1');
-        }
-        xdotool('key', '1');
-        await Promise.race([typed, sleep(3000)]);
-    }
-    if (!seen) throw new Error('the Console prompt took no keys');
-    xdotool('key', 'ctrl+a');
-    xdotool('key', 'BackSpace');
-}
+const script = peers.floodScript({ lines: floodLines });
 
 // Self samples by function and by script from JavaScriptCore's dump (one
 // trace a sample taken while JavaScript ran, innermost frame first), and with
@@ -110,10 +83,10 @@ const dumpNames = () => new Set(fs.readdirSync(os.tmpdir()).filter((f) => /^-[A-
     };
     try {
         await withTimeout(inspector.attached, 60000, 'attach');
-        await consoleReady(inspector);
+        await peers.consoleReady(inspector, title);
         await sleep(3000);
         if (profiling) console.log(`profiler: ${await ask("typeof __enableSamplingProfiler === 'function' ? (__enableSamplingProfiler(), 'on') : 'not exposed'")}`);
-        const done = new Promise((resolve) => inspector.node.stderr.on('data', (c) => { if (String(c).includes('load done')) resolve(performance.now()); }));
+        const done = peers.loadDone(inspector);
         const cpuStart = peers.treeCpu(ours.pid);
         const start = performance.now();
         inspector.node.stdin.write('flood\n');

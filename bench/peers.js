@@ -53,6 +53,56 @@ async function startInspector(script = 'setInterval(() => {}, 1000)', spyEnv = {
     return { addr: `127.0.0.1:${spyPort}`, node: child, socket, attached, requests, stop };
 }
 
+// The flood benchmarks' script, a chatty script's console: it waits for a
+// line on stdin, then writes `lines` console.log lines at once ('flood') or
+// 100 every 0.1 s for `steadySeconds` ('steady'), and says 'load done' on
+// stderr; `loadDone(inspector)` resolves with the time it says so.
+function floodScript({ lines = 100000, steadySeconds = 60 } = {}) {
+    return `
+const floodLines = ${lines}, steadySeconds = ${steadySeconds};
+const line = (i) => console.log('request ' + i + ' handled in ' + (i % 97) + ' ms: GET /api/items?page=' + (i % 13));
+process.stdin.once('data', (text) => {
+    if (String(text).trim() === 'flood') {
+        for (let i = 0; i < floodLines; i++) line(i);
+        process.stderr.write('load done\\n');
+        return;
+    }
+    let i = 0;
+    const tick = setInterval(() => {
+        for (let k = 0; k < 100; k++) line(i++);
+        if (i >= steadySeconds * 1000) { clearInterval(tick); process.stderr.write('load done\\n'); }
+    }, 100);
+});
+setInterval(() => {}, 1000);`;
+}
+const loadDone = (inspector) =>
+    new Promise((resolve) => inspector.node.stderr.on('data', (c) => { if (String(c).includes('load done')) resolve(performance.now()); }));
+
+// The Console prompt of the window titled `title` (an xdotool pattern) takes
+// keys once the front-end has set it up and the user has clicked into it: a
+// click into the Console's empty area below the prompt (which the Console
+// hands to the prompt, in every build and window size), then a probe key,
+// until the front-end asks about what was typed (1, 11, ...); then cleared.
+async function consoleReady(inspector, title, seconds = 60) {
+    const typed = inspector.requests.when((m) => m.params && typeof m.params.expression === 'string' && /^1+$/.test(m.params.expression));
+    let seen = false;
+    typed.then(() => { seen = true; });
+    const deadline = performance.now() + seconds * 1000;
+    while (!seen && performance.now() < deadline) {
+        const window = xdotool('search', '--onlyvisible', '--name', title).stdout.trim().split('\n')[0];
+        if (window) {
+            xdotool('windowfocus', '--sync', window);
+            const geometry = /Geometry: (\d+)x(\d+)/.exec(xdotool('getwindowgeometry', window).stdout);
+            if (geometry) xdotool('mousemove', '--window', window, String(geometry[1] >> 1), String(geometry[2] >> 1), 'click', '1');
+        }
+        xdotool('key', '1');
+        await Promise.race([typed, sleep(3000)]);
+    }
+    if (!seen) throw new Error(`the Console prompt took no keys within ${seconds} s`);
+    xdotool('key', 'ctrl+a');
+    xdotool('key', 'BackSpace');
+}
+
 // Our window on a fresh profile of its own (the web view's storage under a
 // new XDG_DATA_HOME, XDG_CONFIG_HOME and XDG_CACHE_HOME), as Chromium gets a
 // fresh --user-data-dir: a figure never depends on what earlier runs left.
@@ -245,4 +295,5 @@ function serveFolder(root) {
 module.exports = {
     startOurs, logReader, chromium, chromiumArgs, freePort, spyScript, spyTime, ticksPerSecond, sleep, median, withTimeout, startInspector, tree, treePss, treePssByName, treeCpu, cpuBetween, killTree, xdotool, waitForWindow,
     openChromiumInspectPage, openChromiumDevTools, openChromiumApp, openChromiumPipe, serveFolder, dismissAlerts, frontendBuilds,
+    floodScript, loadDone, consoleReady,
 };
