@@ -13,26 +13,9 @@ const http = require('http');
 const path = require('path');
 const { session, startNode, windowsPath, waitFor } = require('../../support');
 const { standinWine } = require('./standin_follow');
+const { message, runBridgeSteps } = require('./bridge_steps');
 
 const [program, standin] = process.argv.slice(2);
-const repo = path.resolve(__dirname, '..', '..', '..');
-const bridgeScript = path.join(repo, 'src', 'window', 'host_bridge', 'host_bridge.js');
-const zoomScript = path.join(repo, 'src', 'window', 'host_bridge', 'css_page_zoom.js');
-
-const message = (id, method, args) => JSON.stringify({ id, method, args });
-
-// What the program ran in the page: its answers by id, and the texts streamed per stream.
-function pageScripts(lines) {
-    const answers = new Map();
-    const streams = new Map();
-    for (const line of lines) {
-        const answer = line.match(/^webview\.ExecuteScript globalThis\.__tarnixHostBridge\?\.answer\((\d+),(.*)\);$/);
-        if (answer) answers.set(Number(answer[1]), JSON.parse(answer[2]));
-        const stream = line.match(/^webview\.ExecuteScript globalThis\.InspectorFrontendAPI\?\.streamWrite\((\d+),(".*")\);$/);
-        if (stream) streams.set(Number(stream[1]), (streams.get(Number(stream[1])) || '') + JSON.parse(stream[2]));
-    }
-    return { answers, streams };
-}
 
 session('the host bridge in the Windows window', async (s) => {
     const wine = await standinWine(s, program, standin, 'wineprefix-standin-bridge');
@@ -98,20 +81,7 @@ session('the host bridge in the Windows window', async (s) => {
         `until_file ${windowsPath(browserFile)}`,
         'close',
     ];
-    const stepsFile = path.join(s.work, 'steps.txt');
-    fs.writeFileSync(stepsFile, `${steps.join('\n')}\n`);
-    const log = path.join(s.work, 'standin.log');
-    const run = await wine.run([path.resolve(program), node.addr], {
-        cwd: s.work,
-        timeout: 180000,
-        env: {
-            TARNIX_STANDIN_LOG: windowsPath(log),
-            TARNIX_STANDIN_SCRIPT: `bridge=${windowsPath(stepsFile)}`,
-            TARNIX_STANDIN_PAGE_SCRIPTS: [bridgeScript, zoomScript].map(windowsPath).join(';'),
-        },
-    });
-    const lines = fs.existsSync(log) ? fs.readFileSync(log, 'utf8').split('\n') : [];
-    const { answers, streams } = pageScripts(lines);
+    const { result: run, lines, answers, streams } = await runBridgeSteps(s, wine, program, node.addr, { name: 'bridge', steps, timeout: 180000 });
     const has = (line) => lines.includes(line);
 
     await s.case('the run ends with status 0 when the window is closed', async () => {

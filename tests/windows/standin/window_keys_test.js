@@ -12,11 +12,9 @@ const fs = require('fs');
 const path = require('path');
 const { session, startNode, windowsPath } = require('../../support');
 const { standinWine } = require('./standin_follow');
+const { message, runBridgeSteps } = require('./bridge_steps');
 
 const [program, standin] = process.argv.slice(2);
-const hostBridge = path.join(__dirname, '..', '..', '..', 'src', 'window', 'host_bridge');
-
-const message = (id, method, args) => JSON.stringify({ id, method, args });
 // The page's report of a press: [key, code, ctrl, shift, alt, meta], before the page or left by it.
 const press = (key, code, mods, left) => `post ${message(0, 'windowKey', [key, code, ...mods, left])}`;
 const ctrl = [true, false, false, false];
@@ -35,25 +33,9 @@ session('the Windows window\'s keys', async (s) => {
     // One run with the page's steps; a Ctrl+W that does not close is followed,
     // after 20 s, by the close request, which the record then shows.
     async function run(name, steps) {
-        const stepsFile = path.join(s.work, `${name}.steps`);
         const never = path.join(s.work, `${name}.never`);
-        fs.writeFileSync(stepsFile, `${[...steps, `until_file ${windowsPath(never)}`, 'close'].join('\n')}\n`);
-        const log = path.join(s.work, `${name}.log`);
-        const result = await wine.run([path.resolve(program), node.addr], {
-            cwd: s.work,
-            timeout: 120000,
-            env: {
-                TARNIX_STANDIN_LOG: windowsPath(log),
-                TARNIX_STANDIN_SCRIPT: `bridge=${windowsPath(stepsFile)}`,
-                TARNIX_STANDIN_PAGE_SCRIPTS: ['host_bridge.js', 'css_page_zoom.js'].map((f) => windowsPath(path.join(hostBridge, f))).join(';'),
-            },
-        });
-        const lines = fs.existsSync(log) ? fs.readFileSync(log, 'utf8').split('\n') : [];
-        const answers = new Map();
-        for (const line of lines) {
-            const answer = line.match(/^webview\.ExecuteScript globalThis\.__tarnixHostBridge\?\.answer\((\d+),(.*)\);$/);
-            if (answer) answers.set(Number(answer[1]), JSON.parse(answer[2]));
-        }
+        const { result, lines, answers } = await runBridgeSteps(s, wine, program, node.addr,
+            { name, steps: [...steps, `until_file ${windowsPath(never)}`, 'close'], timeout: 120000 });
         const zooms = lines.map((l) => l.match(/^webview\.ExecuteScript globalThis\.__tarnixHostBridge\?\.zoomed\((.*)\);$/))
             .filter(Boolean).map((m) => Number(m[1]));
         const navigations = lines.filter((l) => l.startsWith('webview.Navigate '));
