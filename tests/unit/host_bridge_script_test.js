@@ -444,6 +444,14 @@ session('host bridge script', async (s) => {
         s.check(stack(3) === stack(7), 'the same stack with an async parent was not shared');
         s.check(stack(2) !== stack(0) && stack(3) !== stack(0), 'different stacks were shared');
         s.expect(stack(9).callFrames.length, 1, 'the stack of a message whose text after its first "stackTrace": is another\'s');
+        // A stack far longer than node's: handed on as sent, and not kept.
+        const deep = Array.from({ length: 400 }, (_, i) => frame(`f${i}`, i));
+        native.fire('message', logged('deep 1', deep));
+        native.fire('message', logged('deep 2', deep));
+        clock.advance(1000);
+        const [deep1, deep2] = seen.slice(-2).map((data) => (typeof data === 'string' ? JSON.parse(data) : data));
+        s.expect(JSON.stringify(deep2), JSON.stringify(JSON.parse(logged('deep 2', deep))), 'a long stack');
+        s.check(deep1.params.stackTrace !== deep2.params.stackTrace, 'a stack longer than the table takes was kept');
         // Far more distinct stacks than the table keeps, then the first again.
         for (let i = 0; i < 3000; i++) native.fire('message', logged(`n${i}`, [frame('f', i)]));
         native.fire('message', logged('last', [frame('f', 0)]));

@@ -211,10 +211,13 @@
     // Console keeps the message, and a stack of node's frames costs this
     // engine about as much as the rest of the message. Messages with the
     // same stack share one copy of it, as the front-end only reads it; the
-    // table of stacks is bounded and starts again when full.
+    // table of stacks is bounded and starts again when full; a stack whose
+    // text is longer than node's usually are is not shared, so the table
+    // holds at most shared_stacks_limit keys of shared_stack_text_limit.
     const console_event = /^\s*\{\s*"method"\s*:\s*"Runtime\.consoleAPICalled"/;
     const shared_stacks = new Map();
     const shared_stacks_limit = 1000;
+    const shared_stack_text_limit = 16 * 1024;
     // Found by the message's text from its first "stackTrace": on (cheap to
     // take, and the same for the same stack as node writes it), and used
     // only when it holds the same values.
@@ -234,7 +237,7 @@
         const data = event.data;
         if (typeof data !== 'string' || !console_event.test(data)) return event;
         const at = data.indexOf('"stackTrace":');
-        if (at < 0) return event;
+        if (at < 0 || data.length - at > shared_stack_text_limit) return event;
         let message;
         try {
             message = JSON.parse(data);
@@ -255,7 +258,9 @@
             message.params.stackTrace = known;
         } else {
             if (shared_stacks.size >= shared_stacks_limit) shared_stacks.clear();
-            shared_stacks.set(key, stack);
+            // A copy of the key: the slice would keep the whole message's text
+            // (its arguments too) alive for as long as the table keeps it.
+            shared_stacks.set(JSON.parse(JSON.stringify(key)), stack);
         }
         // The front-end takes a message already parsed as readily as its text.
         return new MessageEvent('message', {data: message, origin: event.origin, lastEventId: event.lastEventId});
