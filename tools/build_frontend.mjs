@@ -105,10 +105,25 @@ function files_below(folder) {
 
 // ---- what the front-end's own build generates --------------------------------
 
+// A style sheet minified. esbuild's whitespace minifier prints
+// `@scope to (X)` as `@scopeto (X)`, an at-rule no engine knows, so every
+// rule inside it was dropped (84 of the front-end's style sheets scope their
+// rules that way); the space goes back in. The build stops if the minified
+// sheet names an at-rule its source does not.
+async function minified_css(esbuild, text, file) {
+    const { code } = await esbuild.transform(text, { loader: 'css', minify: true, logLevel: 'silent' });
+    const minified = code.replace(/@scopeto(?=[\s(])/g, '@scope to');
+    const at_rules = (css) => new Set(css.match(/@[A-Za-z-]+/g) ?? []);
+    const known = at_rules(text);
+    const changed = [...at_rules(minified)].filter((name) => !known.has(name));
+    if (changed.length) fail(`${file}: minified, it names at-rules its source does not: ${changed.join(' ')}`);
+    return minified;
+}
+
 async function write_css_modules(esbuild, source, files) {
     const sheets = files.filter((file) => file.endsWith('.css') && !file.startsWith('third_party/'));
     await Promise.all(sheets.map(async (file) => {
-        const { code } = await esbuild.transform(readFileSync(join(source, file), 'utf8'), { loader: 'css', minify: true, logLevel: 'silent' });
+        const code = await minified_css(esbuild, readFileSync(join(source, file), 'utf8'), file);
         writeFileSync(join(source, `${file}.js`), `export default ${JSON.stringify(code.trim())};\n`);
     }));
     return sheets.length;
@@ -253,7 +268,7 @@ async function write_page(esbuild, source, output, name) {
     writeFileSync(join(output, `${name}.html`), page);
     const sheets = [...page.matchAll(/<link href="\.\/([^"]+\.css)" rel="stylesheet">/g)].map((match) => match[1]);
     for (const sheet of sheets) {
-        const { code } = await esbuild.transform(readFileSync(join(source, sheet), 'utf8'), { loader: 'css', minify: true, logLevel: 'silent' });
+        const code = await minified_css(esbuild, readFileSync(join(source, sheet), 'utf8'), sheet);
         mkdirSync(dirname(join(output, sheet)), { recursive: true });
         writeFileSync(join(output, sheet), code);
     }
