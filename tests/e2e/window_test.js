@@ -14,6 +14,14 @@ const {
 const tools = buildTools();
 const screenshot = process.argv[2] || '';
 
+// A variable of the web process's environment as it started, or undefined.
+function webProcessVariable(pid, name) {
+    const web = webProcess(pid);
+    if (!web) return undefined;
+    const entry = fs.readFileSync(`/proc/${web}/environ`, 'latin1').split('\0').find((e) => e.startsWith(`${name}=`));
+    return entry === undefined ? undefined : entry.slice(name.length + 1);
+}
+
 session('window end to end', async (s) => {
     if (!process.env.DISPLAY) throw new Error('no X server (run under xvfb-run)');
     // A real inspector on a small script.
@@ -35,14 +43,23 @@ session('window end to end', async (s) => {
             await sleep(1000);  // let the first panel paint
             if (screenshot) s.check(win.screenshot(screenshot), 'no screenshot');
             s.check(confined(win.pid), () => `the web process runs outside its sandbox:\n${spawnSync('ps', ['-ef', '--forest'], { encoding: 'utf8' }).stdout}`);
+            // The page's heap growth is bounded from the web process's start.
+            const growth = webProcessVariable(win.pid, 'JSC_heapGrowthMaxIncrease');
+            s.check(growth !== undefined, 'the web process started without JSC_heapGrowthMaxIncrease');
         }
         await win.close();
     });
 
     // An overriding address in the scheme's own form is served the same way.
+    // A JavaScriptCore option the user set reaches the web process as set.
     await s.case('devtools:// override', async () => {
-        const win = await openWindow(s, { tools, addr, env: { TARNIX_INSPECTOR_FRONTEND: 'devtools://localhost/js_app.html?ws={ws}&v8only=true' } });
-        await win.attached(node, 2);
+        const win = await openWindow(s, {
+            tools, addr, env: { TARNIX_INSPECTOR_FRONTEND: 'devtools://localhost/js_app.html?ws={ws}&v8only=true', JSC_heapGrowthMaxIncrease: '3.5' },
+        });
+        if (await win.attached(node, 2)) {
+            const growth = webProcessVariable(win.pid, 'JSC_heapGrowthMaxIncrease');
+            s.check(growth === '3.5', `the web process has JSC_heapGrowthMaxIncrease=${growth}, not the user's 3.5`);
+        }
         await win.close();
     });
 

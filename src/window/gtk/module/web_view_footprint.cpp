@@ -1,5 +1,6 @@
 #include "window/gtk/module/web_view_footprint.h"
 
+#include <glib.h>
 
 void apply_context_footprint(WebKitWebContext* context) {
     // One page from memory, but it must keep what it let go of for a moment:
@@ -11,6 +12,14 @@ void apply_context_footprint(WebKitWebContext* context) {
     // cache (96 MB with 2 GB of RAM or more) for files no longer in use; it
     // has no back-forward cache to fill, the page cache being off.
     webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_BROWSER);
+    // JavaScriptCore lets the page's heap grow to up to 4 times what a full
+    // collection left live before the next one on a machine with 16 GB of RAM
+    // or more, at most twice below that. With a console flood's messages kept
+    // (about 200 MB live after 100,000 lines) the window's processes peaked
+    // at 1.1 GB that way, at 0.9 GB with at most twice, answering no later and
+    // using no more CPU (bench/console_flood.js). The web process reads the
+    // option from the environment it inherits; a value the user set stays.
+    g_setenv("JSC_heapGrowthMaxIncrease", "1", FALSE);
 }
 
 void apply_view_footprint(WebKitSettings* settings, bool gpu) {

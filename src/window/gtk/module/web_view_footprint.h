@@ -5,7 +5,9 @@
 #include <webkit2/webkit2.h>
 
 // The context-wide choices, made before the first web process starts: a cache
-// model that keeps the page's files while it runs.
+// model that keeps the page's files while it runs, and the page's JavaScript
+// heap kept within twice what is live (an option the web process inherits in
+// its environment, unless the user set it).
 void apply_context_footprint(WebKitWebContext* context);
 
 // The web view's own: no compositing without a GPU (the engine's default with
