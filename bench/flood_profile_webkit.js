@@ -74,13 +74,7 @@ const dumpNames = () => new Set(fs.readdirSync(os.tmpdir()).filter((f) => /^-[A-
         env.TARNIX_INSPECTOR_FRONTEND = `http://127.0.0.1:${server.address().port}/${build.page}?ws={ws}&experiments=true&v8only=true`;
     }
     const ours = peers.startOurs(program, [inspector.addr], env);
-    const ask = async (expression) => {
-        fs.writeFileSync(`${query}.part`, `(() => JSON.stringify(${expression}))()`);
-        fs.rmSync(`${query}.answer`, { force: true });
-        fs.renameSync(`${query}.part`, query);
-        for (let i = 0; i < 600 && !fs.existsSync(`${query}.answer`); i++) await sleep(100);
-        return fs.existsSync(`${query}.answer`) ? fs.readFileSync(`${query}.answer`, 'utf8') : undefined;
-    };
+    const ask = (expression) => peers.askPage(query, expression, 60);
     try {
         await withTimeout(inspector.attached, 60000, 'attach');
         await peers.consoleReady(inspector, title);

@@ -115,6 +115,17 @@ function startOurs(program, args, env = {}) {
     return { child, pid: child.pid, start, close };
 }
 
+// A question to the page of a window started with the page probe
+// (TARNIX_TEST_PAGE_QUERY=query): the expression's value as JSON text, or
+// undefined when the page gave no answer within `seconds`.
+async function askPage(query, expression, seconds = 10) {
+    fs.writeFileSync(`${query}.part`, `(() => JSON.stringify(${expression}))()`);
+    fs.rmSync(`${query}.answer`, { force: true });
+    fs.renameSync(`${query}.part`, query);
+    for (let i = 0; i < seconds * 10 && !fs.existsSync(`${query}.answer`); i++) await sleep(100);
+    return fs.existsSync(`${query}.answer`) ? fs.readFileSync(`${query}.answer`, 'utf8') : undefined;
+}
+
 // What Chromium needs on a closed network, as root, with no GPU: see the machine notes.
 const chromiumArgs = (profile, windowSize = '800,600') => [`--user-data-dir=${profile}`, '--no-first-run', '--no-default-browser-check', '--no-sandbox',
     '--disable-background-networking', '--disable-component-update', '--disable-sync', '--disable-quic',
@@ -295,5 +306,5 @@ function serveFolder(root) {
 module.exports = {
     startOurs, logReader, chromium, chromiumArgs, freePort, spyScript, spyTime, ticksPerSecond, sleep, median, withTimeout, startInspector, tree, treePss, treePssByName, treeCpu, cpuBetween, killTree, xdotool, waitForWindow,
     openChromiumInspectPage, openChromiumDevTools, openChromiumApp, openChromiumPipe, serveFolder, dismissAlerts, frontendBuilds,
-    floodScript, loadDone, consoleReady,
+    floodScript, loadDone, consoleReady, askPage,
 };

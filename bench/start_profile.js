@@ -55,11 +55,8 @@ async function once(program, work) {
     const launched = Date.now();
     const ours = peers.startOurs(program, [inspector.addr], env);
     const ask = async (expression) => {
-        fs.writeFileSync(`${query}.part`, `(() => JSON.stringify(${expression}))()`);
-        fs.rmSync(`${query}.answer`, { force: true });
-        fs.renameSync(`${query}.part`, query);
-        for (let i = 0; i < 100 && !fs.existsSync(`${query}.answer`); i++) await sleep(100);
-        return fs.existsSync(`${query}.answer`) ? JSON.parse(fs.readFileSync(`${query}.answer`, 'utf8')) : undefined;
+        const answer = await peers.askPage(query, expression);
+        return answer === undefined ? undefined : JSON.parse(answer);
     };
     try {
         const attachedAt = await withTimeout(inspector.attached, 60000, 'attach');
