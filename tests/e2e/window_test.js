@@ -42,6 +42,9 @@ session('window end to end', async (s) => {
         if (await win.attached(node, 1)) {
             await sleep(1000);  // let the first panel paint
             if (screenshot) s.check(win.screenshot(screenshot), 'no screenshot');
+            // The page reaches the screen, however this machine draws it.
+            const colours = win.colours();
+            s.check(colours > 16, `the window's picture holds ${colours} colours: the front-end is not painted`);
             s.check(confined(win.pid), () => `the web process runs outside its sandbox:\n${spawnSync('ps', ['-ef', '--forest'], { encoding: 'utf8' }).stdout}`);
             // The page's heap growth is bounded from the web process's start.
             const growth = webProcessVariable(win.pid, 'JSC_heapGrowthMaxIncrease');

@@ -126,6 +126,16 @@ async function openWindow(s, { tools = buildTools(), program = tools.program, ar
         },
         // The window's own picture (ImageMagick's import), or false.
         screenshot: (file) => Boolean(win.id) && spawnSync('import', ['-window', win.id, file], { stdio: 'ignore' }).status === 0,
+        // How many colours the window's picture holds: one for a window that
+        // paints nothing, hundreds for a page of anti-aliased text. 0 when no
+        // picture could be taken.
+        colours: () => {
+            if (!win.id) return 0;
+            const picture = spawnSync('import', ['-window', win.id, 'png:-'], { maxBuffer: 64 << 20 });
+            if (picture.status !== 0) return 0;
+            const count = spawnSync('identify', ['-format', '%k', 'png:-'], { input: picture.stdout, encoding: 'utf8' });
+            return count.status === 0 ? Number(count.stdout.trim()) || 0 : 0;
+        },
     };
     await waitFor(20, () => { win.id = findWindow(tools); return Boolean(win.id) || win.gone(); });
     if (!win.id) {

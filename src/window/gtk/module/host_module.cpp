@@ -139,9 +139,9 @@ void on_page_close(WebKitWebView* web_view, gpointer state) {
     static_cast<ModuleState*>(state)->web_view = nullptr;
 }
 
-void configure_settings(WebKitWebView* web_view) {
+void configure_settings(WebKitWebView* web_view, bool gpu) {
     WebKitSettings* settings = webkit_web_view_get_settings(web_view);
-    apply_view_footprint(settings, has_gpu_render_node("/dev/dri"));
+    apply_view_footprint(settings, gpu);
     webkit_settings_set_enable_developer_extras(settings, FALSE);
     webkit_settings_set_enable_javascript(settings, TRUE);
     webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
@@ -207,6 +207,8 @@ extern "C" __attribute__((visibility("default"))) int tarnix_gtk_open(const Tarn
     skip_absent_accessibility_bus();
     keep_dialog_settings_without_session_bus();
     SandboxProbe sandbox_probe = start_sandbox_probe();
+    const bool gpu = has_gpu_render_node("/dev/dri");
+    apply_drawing_footprint(gpu);
     if (!gtk_init_check(nullptr, nullptr)) {
         const char* display = gdk_get_display_arg_name();
         if (!display) display = std::getenv("DISPLAY");
@@ -234,7 +236,7 @@ extern "C" __attribute__((visibility("default"))) int tarnix_gtk_open(const Tarn
     }
     state.web_view = web_view;
     state.remembered = read_window_settings();
-    configure_settings(WEBKIT_WEB_VIEW(web_view));
+    configure_settings(WEBKIT_WEB_VIEW(web_view), gpu);
     add_webkit_compat(WEBKIT_WEB_VIEW(web_view));
     connect_page_bridge(state, WEBKIT_WEB_VIEW(web_view));
     if (state.remembered.zoom) show_zoom(WEBKIT_WEB_VIEW(web_view), state.zoom, *state.remembered.zoom);

@@ -16,10 +16,22 @@ void apply_context_footprint(WebKitWebContext* context) {
     // collection left live before the next one on a machine with 16 GB of RAM
     // or more, at most twice below that. With a console flood's messages kept
     // (about 200 MB live after 100,000 lines) the window's processes peaked
-    // at 1.1 GB that way, at 0.9 GB with at most twice, answering no later and
-    // using no more CPU (bench/console_flood.js). The web process reads the
-    // option from the environment it inherits; a value the user set stays.
-    g_setenv("JSC_heapGrowthMaxIncrease", "1", FALSE);
+    // at 1.1 GB that way, at 0.93 GB with at most twice and at 0.88 GB with at
+    // most one and a half times (Chromium's own DevTools: 0.87 GB), still
+    // answering sooner than Chromium's and using no more CPU
+    // (bench/console_flood.js, medians of 6 rounds). The web process reads
+    // the option from the environment it inherits; a value the user set stays.
+    g_setenv("JSC_heapGrowthMaxIncrease", "0.5", FALSE);
+}
+
+void apply_drawing_footprint(bool gpu) {
+    if (gpu) return;
+    // Without a GPU, OpenGL is Mesa's software rasteriser, loaded for drawing
+    // that runs on the CPU anyway: GTK probing its visuals and the DMA-BUF
+    // renderer's context cost the window about 70 ms of its start and this
+    // process 5 MB (bench/start_profile.js, bench/window.js).
+    g_setenv("GDK_GL", "disable", FALSE);
+    g_setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", FALSE);
 }
 
 void apply_view_footprint(WebKitSettings* settings, bool gpu) {
