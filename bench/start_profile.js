@@ -8,9 +8,11 @@
 // JavaScript sampled before DOMContentLoaded by what ran: parsing modules,
 // linking them (instantiation), running their top-level code (evaluation),
 // fetching, other; what is left of that span the page spent waiting for its
-// files. The profiler needs the web process unsandboxed (its dump goes to
-// this machine's temporary folder), so the start differs a little from a
-// user's; PROFILE=0 keeps the sandbox and times only.
+// files; and the functions that ran longest while modules were evaluated
+// (TOP of them, 8 unless told). The profiler needs the web process
+// unsandboxed (its dump goes to this machine's temporary folder), so the
+// start differs a little from a user's; PROFILE=0 keeps the sandbox and
+// times only.
 //   node bench/start_profile.js <program>[,<program>...]    (needs DISPLAY)
 // The probe is the one built beside each program, or TARNIX_PAGE_PROBE.
 'use strict';
@@ -24,6 +26,7 @@ const { sleep, median, withTimeout } = peers;
 const programs = process.argv[2].split(',').map((p) => path.resolve(p));
 const runs = Number(process.env.RUNS || 5);
 const profiling = process.env.PROFILE !== '0';
+const top = Number(process.env.TOP || 8);
 
 // JavaScriptCore writes its dump to a new temporary file of its own naming.
 const dumpNames = () => new Set(fs.readdirSync(os.tmpdir()).filter((f) => /^-[A-Za-z0-9]{6}$/.test(f)));
@@ -75,7 +78,15 @@ async function once(program, work) {
         // The first sample is taken as the page's first script runs, at about navigation start.
         const cut = traces.length ? traces[0].timestamp + page.dcl / 1000 : 0;
         for (const k of kinds) figures[k] = 0;
-        for (const t of traces) if (t.timestamp <= cut) figures[kind(t.frames || [])] += dump.interval;
+        figures.running = {};
+        for (const t of traces) {
+            if (t.timestamp > cut) continue;
+            const frames = t.frames || [];
+            figures[kind(frames)] += dump.interval;
+            if (kind(frames) !== 'evaluate') continue;
+            const name = (frames.find((f) => f.name) || {}).name || '(anonymous)';
+            figures.running[name] = (figures.running[name] || 0) + dump.interval;
+        }
         figures.waiting = figures.dcl - kinds.reduce((sum, k) => sum + figures[k], 0);
         return figures;
     } finally {
@@ -110,6 +121,17 @@ async function once(program, work) {
         const label = `${k + 1}: ${program.slice(-30)}`.padEnd(34);
         if (!rows.length) { console.log(`${label} (no run finished)`); continue; }
         console.log(`${label}${columns.map((c) => median(rows.map((r) => r[c])).toFixed(3).padStart(11)).join('')}`);
+    }
+    if (!profiling) process.exit(0);
+    // The names are the bundles' own, mostly minified; a module's top-level
+    // code shows as (module), a bundled CommonJS or JSON file as its path.
+    console.log(`\nrunning before DOMContentLoaded, by the innermost named function, mean ms per run (the ${top} largest):`);
+    for (const [k, program] of programs.entries()) {
+        const rows = results[k];
+        const totals = {};
+        for (const row of rows) for (const [name, seconds] of Object.entries(row.running)) totals[name] = (totals[name] || 0) + seconds;
+        const largest = Object.entries(totals).sort((a, b) => b[1] - a[1]).slice(0, top);
+        console.log(`${k + 1}: ${largest.map(([name, seconds]) => `${name.slice(0, 40)} ${(seconds * 1000 / rows.length).toFixed(0)}`).join(', ')}`);
     }
     process.exit(0);
 })().catch((error) => { console.error(error.stack); process.exit(1); });
