@@ -56,6 +56,42 @@ bool has_space_or_control(std::string_view text) {
     return false;
 }
 
+bool is_separator(char c) { return c == '/' || c == '\\'; }
+
+// A UNC or device path (\\server\share, \\?\C:, \\.\pipe), in any
+// mix of slashes: Windows would reach the network, or a device, to open it.
+bool names_another_machine(std::string_view path) {
+    return path.size() >= 2 && is_separator(path[0]) && is_separator(path[1]);
+}
+
+std::string upper(std::string_view text) {
+    std::string out;
+    for (char c : text) out.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c);
+    return out;
+}
+
+// The kernel's own files (/proc, /sys) and devices (/dev, and Windows's
+// reserved names such as CON or COM1, in any folder and with any
+// extension): never a source map, and reading one may never end or hand
+// out what the page must not have.
+bool names_a_device(std::string_view path) {
+    for (std::string_view root : {"/proc", "/sys", "/dev"}) {
+        if (path.substr(0, root.size()) == root && (path.size() == root.size() || is_separator(path[root.size()]))) {
+            return true;
+        }
+    }
+    std::size_t start = path.size();
+    while (start > 0 && !is_separator(path[start - 1]) && path[start - 1] != ':') --start;
+    std::string name = upper(path.substr(start));
+    name = name.substr(0, name.find('.'));
+    while (!name.empty() && name.back() == ' ') name.pop_back();
+    if (name == "CON" || name == "PRN" || name == "AUX" || name == "NUL" || name == "CONIN$" || name == "CONOUT$") {
+        return true;
+    }
+    return name.size() == 4 && (name.substr(0, 3) == "COM" || name.substr(0, 3) == "LPT") && name[3] >= '0' &&
+           name[3] <= '9';
+}
+
 }  // namespace
 
 bool open_in_browser_allowed(std::string_view url) {
@@ -96,6 +132,11 @@ ResourceSource resource_source(std::string_view url) {
         ((path[1] >= 'A' && path[1] <= 'Z') || (path[1] >= 'a' && path[1] <= 'z'))) {
         path.erase(0, 1);
     }
+    if (names_another_machine(path)) {
+        return RefusedResource{-20, "net::ERR_BLOCKED_BY_CLIENT",
+                               "Loading from a remote file path is prohibited for security reasons."};
+    }
+    if (names_a_device(path)) return RefusedResource{-10, "net::ERR_ACCESS_DENIED", "Not a file"};
     return LocalFileResource{std::move(path)};
 }
 

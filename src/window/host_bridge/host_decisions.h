@@ -31,8 +31,12 @@ struct RefusedResource {
 using ResourceSource = std::variant<LocalFileResource, WebResource, RefusedResource>;
 
 // file:///path (or file://localhost/path) is a file on this machine; a file
-// address naming another host is refused, as the front-end itself refuses it;
-// http and https are loaded from the network; anything else is refused.
+// address naming another host is refused, as the front-end itself refuses it,
+// and so is one whose path starts a UNC or device path in any spelling
+// (slashes, backslashes, percent-encoded), before anything is opened; so are
+// the kernel's files and devices (/proc, /sys, /dev, Windows's CON, NUL,
+// COM1...). http and https are loaded from the network; anything else is
+// refused.
 ResourceSource resource_source(std::string_view url);
 
 // The name a Save dialog offers for the front-end's `url`: the last segment of
