@@ -19,7 +19,7 @@ const {
 const tools = buildTools();
 const fixtures = path.join(__dirname, 'fixtures', 'host_app');
 
-const clipboard = () => spawnSync('xclip', ['-o', '-selection', 'clipboard'], { encoding: 'utf8' }).stdout;
+const clipboard = () => spawnSync('xclip', ['-o', '-selection', 'clipboard'], { encoding: 'utf8', maxBuffer: 64 << 20 }).stdout;
 const dialogOpen = () => xdotool('search', '--onlyvisible', '--name', '^Save As$').stdout.trim() !== '';
 const filesIn = (folder) => (fs.existsSync(folder) ? fs.readdirSync(folder).sort() : []);
 const readJson = (file) => { try { return JSON.parse(fs.readFileSync(file, 'utf8')); } catch { return null; } };
@@ -315,6 +315,47 @@ session('host bridge', async (s) => {
         // JSON as the front-end writes it, with the editor's indent (four spaces unless set otherwise).
         const expected = JSON.stringify({ answer: 42, list: [1, 'two'] }, null, 4);
         s.check(await waitFor(15, () => clipboard() === expected), () => `the clipboard holds:\n${clipboard()}\nexpected:\n${expected}`);
+    });
+
+    // Longer than one message may carry: the host joins the pieces, with no
+    // page clipboard call that the round trip to node would outlast.
+    await s.case('Console: Copy object of a 60,000-item object', async () => {
+        if (!await panel('Console')) return;
+        const expression = "Object.fromEntries(Array.from({length: 60000}, (_, i) => ['key' + i, 'value ' + i]))";
+        await waitFor(30, () => click("where('.console-prompt-editor-container .cm-line')"));
+        // The Console cleared first: the object is then the only one it shows.
+        key('ctrl+l');
+        if (!await waitFor(10, async () => !await page.shows("all('.console-user-command-result').length > 0"))) {
+            s.fail('Ctrl+L did not clear the Console');
+            return;
+        }
+        key('ctrl+a');
+        type(expression);
+        key('Return');
+        if (!await waitFor(30, () => spy.log.evaluated(expression, 'Object'))) {
+            s.fail('the Console did not evaluate the object');
+            return;
+        }
+        if (!await menuItem("where('.console-view-object-properties-section .object-value-object', undefined) || where('.console-user-command-result .console-message-text')", 'Copy object')) return;
+        const expected = JSON.stringify(Object.fromEntries(Array.from({ length: 60000 }, (_, i) => ['key' + i, 'value ' + i])), null, 4);
+        s.check(await waitFor(30, () => clipboard() === expected),
+            () => `the clipboard holds ${clipboard().length} characters (${JSON.stringify(clipboard().slice(0, 80))}...), not the object's ${expected.length}`);
+    });
+
+    // Frames other than the front-end's own document reach the same message
+    // handler: a sandboxed srcdoc frame, and one inside it, post a link; the
+    // next case sees that the stand-in browser was given only the page's own.
+    await s.case("a frame's messages are not heard", async () => {
+        const post = (url) => `webkit.messageHandlers.tarnix_host.postMessage(JSON.stringify({id: 0, method: 'openInNewTab', args: ['${url}']}))`;
+        const inner = `<body><script>${post('https://example.com/from-inner-frame')}<\\/script>`;
+        const outer = `<body><script>${post('https://example.com/from-frame')};`
+            + `const f = document.createElement('iframe'); f.sandbox = 'allow-scripts'; f.srcdoc = "${inner}"; document.body.append(f);<\/script>`;
+        const added = await page.ask(`(() => { const f = document.createElement('iframe'); f.sandbox = 'allow-scripts';`
+            + ` f.srcdoc = ${JSON.stringify(outer)}; document.body.append(f); return 'added'; })()`);
+        s.expect(added, '"added"', 'the frame was not added to the page');
+        // Time for both frames to load and post: a message that is heard starts the browser at once.
+        await new Promise((resolve) => setTimeout(resolve, 3000));
+        s.check(!fs.existsSync(browserLog), () => `the stand-in browser was started: ${fs.readFileSync(browserLog, 'utf8')}`);
     });
 
     await s.case("a link opens in the desktop's browser", async () => {

@@ -41,8 +41,9 @@ function keyWindow(context) {
 
 // A page with the WebKitGTK carrier (or WebView2's), the script run in it,
 // and the front-end's stand-in host stored as the front-end stores it.
-function page({ frame = false, carrier = 'webkit', clock = null } = {}) {
+function page({ frame = false, carrier = 'webkit', clock = null, key = '' } = {}) {
     const posted = [];
+    const raw = [];
     const events = [];
     const clipboard = [];
     const zoomedRoot = [];
@@ -50,13 +51,17 @@ function page({ frame = false, carrier = 'webkit', clock = null } = {}) {
     vm.runInContext('globalThis.window = globalThis;', context);
     context.top = frame ? {} : context;
     const press = keyWindow(context);
-    const postMessage = (text) => posted.push(JSON.parse(text));
+    const postMessage = (text) => {
+        raw.push(text);
+        posted.push(JSON.parse(text.slice(key.length)));
+    };
     if (carrier === 'webview') context.chrome = { webview: { postMessage } };
     else context.webkit = { messageHandlers: { tarnix_host: { postMessage } } };
     context.__tarnixPageZoom = { set: (factor) => zoomedRoot.push(factor) };
     context.navigator = { clipboard: { writeText: (text) => clipboard.push(text) } };
     if (clock) clock.install(context);
-    vm.runInContext(script, context);
+    // As the GTK host puts it into the page: its key in a block around the script.
+    vm.runInContext(key ? `{ const tarnix_bridge_key = '${key}';\n${script}\n}` : script, context);
     const stub = {
         save: () => events.push(['stub save']),
         copyText: () => events.push(['stub copyText']),
@@ -71,7 +76,7 @@ function page({ frame = false, carrier = 'webkit', clock = null } = {}) {
     vm.runInContext('globalThis.InspectorFrontendHost = stub;', Object.assign(context, { stub }));
     const host = context.InspectorFrontendHost;
     const answer = (id, value) => context.__tarnixHostBridge.answer(id, value);
-    return { posted, events, clipboard, host, answer, stub, bridge: context.__tarnixHostBridge, press, zoomedRoot, window: context };
+    return { posted, raw, events, clipboard, host, answer, stub, bridge: context.__tarnixHostBridge, press, zoomedRoot, window: context };
 }
 
 const settle = () => new Promise((resolve) => setImmediate(resolve));
@@ -234,15 +239,33 @@ session('host bridge script', async (s) => {
         s.check(writes.map((m) => m.args[1]).join('') === content, 'the pieces do not make up the content');
     });
 
-    await s.case('copyText: the text as one message, lone surrogates replaced; longer text left to the page', async () => {
+    await s.case('copyText: the text as one message, lone surrogates replaced; longer text in pieces to the host', async () => {
         const p = page();
         p.host.copyText('{"a": "\ud800"}');
         p.host.copyText(null);
         s.expect(JSON.stringify(p.posted), JSON.stringify([{ id: 0, method: 'copyText', args: ['{"a": "\ufffd"}'] }]), 'messages');
-        const long = 'x'.repeat(pieceUnits + 1);
+        // A pair that would be cut at a piece's end stays whole in the next piece.
+        const long = 'x'.repeat(pieceUnits - 1) + '\ud83d\ude00' + 'y'.repeat(pieceUnits);
         p.host.copyText(long);
-        s.expect(p.posted.length, 1, 'messages after a copy longer than a message may carry');
-        s.check(p.clipboard.length === 1 && p.clipboard[0] === long, 'the long copy did not go to the page\'s own clipboard');
+        const pieces = p.posted.slice(1);
+        s.expect(JSON.stringify(pieces.map((m) => [m.method, m.args[0].length, m.args[1]])),
+            JSON.stringify([['copyTextPiece', pieceUnits - 1, true], ['copyTextPiece', pieceUnits, true], ['copyTextPiece', 2, false]]),
+            'pieces of the long copy');
+        s.check(pieces.map((m) => m.args[0]).join('') === long, 'the pieces do not join into the text');
+        s.expect(p.clipboard.length, 0, 'the page\'s own clipboard was asked, which needs a user gesture');
+    });
+
+    await s.case("the host's key begins every message and stays out of the page's globals", async () => {
+        const key = '0123456789abcdef0123456789abcdef';
+        const p = page({ key });
+        p.host.copyText('a');
+        p.host.openInNewTab('https://example.com/');
+        s.expect(p.raw.length, 2, 'messages');
+        s.check(p.raw.every((text) => text.startsWith(key + '{')), () => `messages without the key: ${p.raw.join(' | ')}`);
+        s.expect(vm.runInContext('typeof tarnix_bridge_key', p.window), 'undefined', 'the key as seen by the page');
+        const w = page({ carrier: 'webview' });
+        w.host.copyText('a');
+        s.check(w.raw[0].startsWith('{'), 'WebView2 messages carry no key');
     });
 
     await s.case('links and network resources', async () => {

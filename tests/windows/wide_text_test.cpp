@@ -47,6 +47,8 @@ TEST(Win32WideText, Utf16ToWtf8AndBack) {
         const std::string wtf8 = wtf8_from_utf16(c.utf16);
         EXPECT_EQ(hex(wtf8), hex(c.wtf8));
 
+        EXPECT_TRUE(utf16_from_wtf8(wtf8) == c.utf16) << "a name the system gave must read back as that name";
+
         const std::optional<std::string> utf8 = utf8_from_utf16(c.utf16);
         const std::optional<std::wstring> back = utf16_from_utf8(wtf8);
         if (c.valid_utf8) {

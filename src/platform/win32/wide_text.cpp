@@ -78,3 +78,27 @@ std::wstring utf16_from_utf8_lossy(std::string_view utf8) {
     }
     return out;
 }
+
+std::wstring utf16_from_wtf8(std::string_view wtf8) {
+    std::wstring out;
+    out.reserve(wtf8.size());
+    for (std::size_t at = 0; at < wtf8.size();) {
+        char32_t code_point;
+        const std::size_t length = decode_utf8(wtf8, at, code_point);
+        if (length != 0) {
+            append_utf16(out, code_point);
+            at += length;
+            continue;
+        }
+        const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(wtf8[at + i]); };
+        if (at + 2 < wtf8.size() && byte(0) == 0xED && byte(1) >= 0xA0 && byte(1) <= 0xBF && byte(2) >= 0x80 &&
+            byte(2) <= 0xBF) {
+            out += static_cast<wchar_t>(0xD000 | ((byte(1) & 0x3F) << 6) | (byte(2) & 0x3F));
+            at += 3;
+            continue;
+        }
+        out += L'\uFFFD';
+        ++at;
+    }
+    return out;
+}

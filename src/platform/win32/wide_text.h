@@ -17,5 +17,10 @@ std::optional<std::string> utf8_from_utf16(std::wstring_view utf16);
 // included).
 std::optional<std::wstring> utf16_from_utf8(std::string_view utf8);
 
+// The reverse of wtf8_from_utf16: an encoded surrogate becomes its unit again,
+// so that a name the system gave reads back as that name; any other invalid
+// byte sequence becomes U+FFFD.
+std::wstring utf16_from_wtf8(std::string_view wtf8);
+
 // For display only: each invalid byte sequence becomes U+FFFD.
 std::wstring utf16_from_utf8_lossy(std::string_view utf8);

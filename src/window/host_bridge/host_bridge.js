@@ -24,7 +24,12 @@
     if (window.top !== window || '__tarnixHostBridge' in globalThis) return;
     const handler = globalThis.webkit?.messageHandlers?.tarnix_host;
     const webview = globalThis.chrome?.webview;
-    const post = handler ? (text) => handler.postMessage(text)
+    // WebKitGTK hands any frame's messages to the same handler: the host puts
+    // a key of its own around this script, and takes only messages that
+    // begin with it; no other frame can read it from here.
+    // eslint-disable-next-line no-undef
+    const key = typeof tarnix_bridge_key === 'string' ? tarnix_bridge_key : '';
+    const post = handler ? (text) => handler.postMessage(key + text)
         : webview ? (text) => webview.postMessage(text) : null;
     if (!post) return;
 
@@ -118,8 +123,21 @@
         copyText(text) {
             if (text == null) return;
             text = well_formed(String(text));
-            if (text.length > copy_units) return navigator.clipboard?.writeText(text);
-            send('copyText', [text]);
+            if (text.length <= copy_units) {
+                send('copyText', [text]);
+                return;
+            }
+            // Longer text goes in pieces and the host sets the clipboard once
+            // the last arrived: the page's own clipboard wants a user gesture,
+            // which a long answer from the engine outlasts.
+            let at = 0;
+            do {
+                let end = Math.min(at + copy_units, text.length);
+                const code = text.charCodeAt(end - 1);
+                if (end < text.length && code >= 0xd800 && code <= 0xdbff) --end;  // keep a pair together
+                send('copyTextPiece', [text.slice(at, end), end < text.length]);
+                at = end;
+            } while (at < text.length);
         },
         openInNewTab(url) {
             if (typeof url === 'string' && url.length <= url_units) send('openInNewTab', [url]);

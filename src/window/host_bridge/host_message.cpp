@@ -114,6 +114,14 @@ CallOrDrop copy_text_call(const Args& args) {
     return call;
 }
 
+CallOrDrop copy_text_piece_call(const Args& args) {
+    if (args.size() != 2) return HostMessageDrop::wrong_arguments;
+    ArgReader read{args};
+    CopyTextCall call{read.text(0, host_copy_text_max_bytes), true, read.flag(1)};
+    if (read.failed) return read.failure;
+    return call;
+}
+
 CallOrDrop open_in_new_tab_call(const Args& args) {
     if (args.size() != 1) return HostMessageDrop::wrong_arguments;
     ArgReader read{args};
@@ -170,6 +178,7 @@ constexpr MethodEntry methods[] = {
     {"write", false, write_call},
     {"close", false, close_call},
     {"copyText", false, copy_text_call},
+    {"copyTextPiece", false, copy_text_piece_call},
     {"openInNewTab", false, open_in_new_tab_call},
     {"loadNetworkResource", true, load_network_resource_call},
     {"zoomIn", false, zoom_call<ZoomChange::in>},

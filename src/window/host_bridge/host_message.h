@@ -22,7 +22,8 @@ inline constexpr std::size_t host_message_max_bytes = 8u << 20;
 inline constexpr std::size_t host_url_max_bytes = 64u << 10;        // an address or a save name
 inline constexpr std::size_t host_headers_max_bytes = 64u << 10;    // request header lines
 inline constexpr std::size_t host_piece_max_bytes = 4u << 20;       // one piece of a file's content
-inline constexpr std::size_t host_copy_text_max_bytes = 4u << 20;   // text for the clipboard
+inline constexpr std::size_t host_copy_text_max_bytes = 4u << 20;   // text for the clipboard, or a piece of it
+inline constexpr std::size_t host_copy_total_max_bytes = 256u << 20; // a text copied in pieces
 inline constexpr std::size_t host_key_name_max_bytes = 64;          // a key's or physical key's name
 
 // Asks for a Save dialog (or the file already chosen for `url`, unless
@@ -45,9 +46,13 @@ struct CloseCall {
     std::string url;
 };
 
-// Puts `text` on the system clipboard.
+// Puts `text` on the system clipboard. A text too long for one message
+// comes in pieces (copyTextPiece), each with whether more follow; the
+// clipboard is set once the last arrived, with the pieces joined.
 struct CopyTextCall {
     std::string text;
+    bool piece = false;  // one of several
+    bool more = false;   // a piece that more follow
 };
 
 // Opens `url` in the desktop's browser, when open_in_browser_allowed says so.

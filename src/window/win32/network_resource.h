@@ -1,25 +1,29 @@
-// Network resources the front-end asks its host for (source maps and the
-// files they name, which its page may not fetch itself): a file of this
-// machine, read on the window's thread, or an http or https address, fetched
-// on a thread of its own that posts what it gets to the window. The text goes
-// into the front-end's stream as it comes, whole characters at a time, then
-// the call is answered with the outcome; at most network_resource_max_bytes.
+// Loads of network resources for the front-end (source maps and the sources
+// they name), the Windows part: a file of this machine or an http(s)
+// address, each read on a thread of its own that posts what it gets to the
+// window, whose procedure hands it to the host core. No load holds up the
+// window: nothing is read inside one of the runtime's events.
 #pragma once
 
 #include <windows.h>
 
 #include <cstdint>
+#include <string>
 
-#include "window/host_bridge/host_message.h"
-#include "window/win32/com/webview2_abi.h"
+struct HostCore;
 
 inline constexpr UINT network_piece_message = WM_APP + 4;
 
-// Starts the load; `window` receives a web load's pieces. Sets
-// `*thread_started` when a thread of its own began.
-void load_network_resource(webview2::ICoreWebView2* webview, HWND window, std::uint64_t id,
-                           const LoadNetworkResourceCall& call, bool* thread_started);
+// A file of this machine (a UTF-8 path): opened without following a link at
+// its end, then only a file on a disk is read (never a pipe or a device).
+// Sets `*thread_started` once the thread began.
+void read_local_file(HWND window, std::uint64_t load, const std::string& path, bool* thread_started);
 
-// In the window's procedure: a piece of a web load, run in the page (nothing
-// when the web view is gone). Other messages pass untouched.
-void handle_network_piece_message(webview2::ICoreWebView2* webview, UINT message, LPARAM lparam);
+// An http(s) address with the front-end's header lines ("name: value",
+// separated by CR LF).
+void start_web_load(HWND window, std::uint64_t load, const std::string& url, const std::string& headers,
+                    bool* thread_started);
+
+// In the window's procedure: a piece of a load, handed to the host core (a
+// load the core ended stops at its next piece). Other messages pass untouched.
+void handle_network_piece_message(HostCore& core, UINT message, LPARAM lparam);

@@ -14,10 +14,10 @@
 #include <windows.h>
 
 #include <cstdint>
-#include <map>
 #include <string>
 #include <string_view>
 
+#include "window/host_bridge/host_actions.h"
 #include "window/window_settings.h"
 #include "window/win32/com/webview2_abi.h"
 #include "window/win32/save_dialog.h"
@@ -27,24 +27,28 @@ inline constexpr UINT save_request_message = WM_APP + 3;
 struct PageBridge {
     webview2::ICoreWebView2* webview = nullptr;        // one reference, from when the web view exists to WM_DESTROY
     HWND window = nullptr;                             // the top-level window: owns the Save dialog
-    std::map<std::string, std::wstring> path_by_url;  // the files chosen for the front-end's addresses in this run
-    SaveFolder folder;                                 // where the last one went
+    const std::string* frontend_address = nullptr;    // what the window shows now, which moves with --follow
+    HostCore host;                                     // the page's calls, its saved files and loads
+    SaveFolder folder;                                 // where the last save went
     bool* thread_started = nullptr;                    // set once a load runs on a thread of its own
     double zoom = 1.0;                                 // the page's zoom factor: kept here and handed to each page
     WindowSettings* remembered = nullptr;              // the shell's settings: a new zoom is written into them
     const std::wstring* settings_path = nullptr;       // and into their file; empty: nowhere
 };
 
+// Gives the host core this window's primitives; `bridge` stays where it is
+// from then on.
+void connect_host_core(PageBridge& bridge);
+
 // Adds the page zoom and the bridge scripts to every document the web view
 // loads from now on.
 HRESULT add_bridge_script(webview2::ICoreWebView2* webview);
 
-// A text the page at `source` posted, while the window shows the front-end at
-// `frontend_address`: acted on when the shared check takes it, dropped
-// otherwise.
-void receive_bridge_message(PageBridge& bridge, std::string_view frontend_address, std::string_view source,
-                            std::string_view text);
+// A text the page at `source` posted: acted on when the shared check takes
+// it (sent from the front-end's origin), dropped otherwise.
+void receive_bridge_message(PageBridge& bridge, std::string_view source, std::string_view text);
 
 // In the window's procedure: the Save dialog a save asked for, then its
-// answer; WM_DESTROY lets go of the web view. Other messages pass untouched.
+// answer; the pieces of loads; WM_DESTROY lets go of the web view. Other
+// messages pass untouched.
 void handle_page_bridge_message(PageBridge& bridge, UINT message, LPARAM lparam);

@@ -170,7 +170,7 @@ HRESULT add_page_events(ICoreWebView2* webview, HWND host, const std::string* st
 void receive_page_message(void* context, std::string_view source, std::string_view text) {
     WindowShell& shell = *static_cast<WindowShell*>(context);
     if (take_reattach_outcome(shell.followed, source, text)) return;
-    receive_bridge_message(shell.bridge, shell.followed.address, source, text);
+    receive_bridge_message(shell.bridge, source, text);
 }
 
 HRESULT add_page_messages(ICoreWebView2* webview, WindowShell& shell) {
@@ -241,6 +241,8 @@ Result<void> build_web_view(WindowShell& shell, const std::string& frontend_url,
     shell.bridge.zoom = shell.remembered.zoom.value_or(1.0);
     shell.bridge.remembered = &shell.remembered;
     shell.bridge.settings_path = &shell.settings_path;
+    shell.bridge.frontend_address = &shell.followed.address;
+    connect_host_core(shell.bridge);
 
     result = made.controller->lpVtbl->put_IsVisible(made.controller, TRUE);
     if (SUCCEEDED(result)) result = made.controller->lpVtbl->MoveFocus(made.controller, move_focus_reason_programmatic);

@@ -13,7 +13,6 @@
 #include "window/win32/dpi_awareness.h"
 #include "window/win32/drop_target.h"
 #include "window/win32/held_failure.h"
-#include "window/win32/network_resource.h"
 #include "window/win32/window_place.h"
 #include "window/win32/window_settings_file.h"
 
@@ -81,7 +80,6 @@ LRESULT CALLBACK inspector_window_procedure(HWND window, UINT message, WPARAM wp
     run_holding_failure([&] {
         handle_web_view_fit_message(shell->fit, message, wparam);
         handle_followed_page_message(shell->followed, message, lparam);
-        handle_network_piece_message(shell->bridge.webview, message, lparam);
         handle_page_bridge_message(shell->bridge, message, lparam);
         if (std::optional<LoopEventKind> kind = event_kind_for(message)) deliver_window_event(*shell, *kind);
     });

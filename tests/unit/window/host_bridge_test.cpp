@@ -170,6 +170,16 @@ TEST(HostMessage, GoodMessagesAreDecoded) {
         }
     }
     {
+        const HostMessage m = taken(message("0", "copyTextPiece", "\"{\\\"a\\\": 1\",true"));
+        const auto* call = std::get_if<CopyTextCall>(&m.call);
+        ASSERT_NE(call, nullptr);
+        EXPECT_EQ(call->text, "{\"a\": 1");
+        EXPECT_TRUE(call->piece);
+        EXPECT_TRUE(call->more);
+        EXPECT_EQ(std::get<HostMessageDrop>(read_host_message(frontend, frontend, message("0", "copyTextPiece", "\"x\""))),
+                  HostMessageDrop::wrong_arguments);
+    }
+    {
         const HostMessage m = taken(message("0", "close", "\"a.log\""));
         const auto* call = std::get_if<CloseCall>(&m.call);
         ASSERT_NE(call, nullptr);
@@ -341,6 +351,30 @@ TEST(HostDecisions, WhereANetworkResourceComesFrom) {
         {"file:///C:/work/app.js.map", "C:/work/app.js.map", false, 0},
         {"file:///tmp/%E2%82%AC.map", "/tmp/\xE2\x82\xAC.map", false, 0},
         {"file://server/share/app.js.map", nullptr, false, -20},
+        // Another machine or a device through the path, in every spelling Windows takes.
+        {"file:////server/share/x", nullptr, false, -20},
+        {"file://///server/share/x", nullptr, false, -20},
+        {"file:///%5Cserver/share/x", nullptr, false, -20},
+        {"file:///%5C%5Cserver%5Cshare%5Cx", nullptr, false, -20},
+        {"file:///%5c%2Fserver/x", nullptr, false, -20},
+        {"file:///%2F%2Fserver/x", nullptr, false, -20},
+        {"file://%5C%5Cserver/x", nullptr, false, -20},
+        {"file:///%5C%5C%3F%5CC:%5Cx.map", nullptr, false, -20},
+        {"file:///%5C%5C.%5Cpipe%5Cx", nullptr, false, -20},
+        {"file:///C:%5C%5Cserver", "C:\\\\server", false, 0},
+        {"file:///proc/self/environ", nullptr, false, -10},
+        {"file:///proc", nullptr, false, -10},
+        {"file:///sys/kernel/x", nullptr, false, -10},
+        {"file:///dev/zero", nullptr, false, -10},
+        {"file:///C:/work/CON", nullptr, false, -10},
+        {"file:///C:/work/nul.map", nullptr, false, -10},
+        {"file:///C:/work/com1.js.map", nullptr, false, -10},
+        {"file:///C:/work/LPT9", nullptr, false, -10},
+        {"file:///C:/work/conout$", nullptr, false, -10},
+        {"file:///tmp/procfile.map", "/tmp/procfile.map", false, 0},
+        {"file:///processes/a.map", "/processes/a.map", false, 0},
+        {"file:///tmp/console.map", "/tmp/console.map", false, 0},
+        {"file:///tmp/com10.map", "/tmp/com10.map", false, 0},
         {"file://127.0.0.1/tmp/app.js.map", nullptr, false, -20},
         {"file:///tmp/a%00b.map", nullptr, false, -300},
         {"file:relative.map", nullptr, false, -300},

@@ -1,24 +1,21 @@
-// Saving for the front-end: the Save dialog (GTK's native file chooser) for a
-// name the front-end suggests, in the folder used last, then the content
-// written to the chosen file piece by piece as the page sends it, so that a
-// file of hundreds of megabytes is never held whole. A cancelled dialog
-// creates nothing.
+// Saving for the front-end, GTK's part of it (the host core keeps which file
+// belongs to which address): the Save dialog, GTK's native file chooser, in
+// the folder used last, and the files written piece by piece as the page
+// sends them, so that a file of hundreds of megabytes is never held whole.
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <string>
+#include <string_view>
 
 #include <gtk/gtk.h>
-#include <webkit2/webkit2.h>
 
-#include "window/host_bridge/host_message.h"
+struct HostCore;
 
-// The files chosen for the front-end's addresses in this run, and the folder
-// of the last one (at first the user's Downloads folder).
-struct SavedFiles {
-    std::map<std::string, std::string> path_by_url;
-    std::string last_folder;
+// The folder the next Save dialog opens in: the last one chosen, at first the
+// user's Downloads folder.
+struct SaveFolder {
+    std::string last;
 };
 
 // The Save dialog keeps its own settings (its size, the sort order) through
@@ -27,12 +24,13 @@ struct SavedFiles {
 // for the run. Call before GTK starts; a GSETTINGS_BACKEND given is kept.
 void keep_dialog_settings_without_session_bus();
 
-// Answers call `id` with the chosen path, or null when the dialog was
-// cancelled or the file could not be created. Without force_save_as, an
-// address saved before in this run is written again to the same file.
-void save_file(GtkWindow* parent, WebKitWebView* web_view, SavedFiles& files, std::uint64_t id,
-               const SaveCall& call);
+// Shows the Save dialog offering `suggested_name`; when it closes, the host
+// core hears the chosen path (or none) for `request`. `core` outlives it.
+void ask_save_path(GtkWindow* parent, SaveFolder& folder, HostCore& core, std::uint64_t request,
+                   const std::string& suggested_name);
 
-// Appends the piece to the file saved for its address; answers call `id`
-// (when not 0) with whether it was written.
-void write_file_piece(WebKitWebView* web_view, const SavedFiles& files, std::uint64_t id, const WriteCall& call);
+// Creates the file empty, or empties it.
+bool create_empty_file(const std::string& path);
+
+// Appends `bytes` to the existing file; false unless all were written.
+bool append_to_file(const std::string& path, std::string_view bytes);

@@ -104,9 +104,9 @@ gboolean on_delete(GtkWidget*, GdkEvent*, gpointer state) {
 void on_window_key(void* context, WindowKeyAction action) {
     ModuleState& state = *static_cast<ModuleState*>(context);
     switch (action) {
-    case WindowKeyAction::zoom_in: zoom_window_page(state, ZoomChange::in); break;
-    case WindowKeyAction::zoom_out: zoom_window_page(state, ZoomChange::out); break;
-    case WindowKeyAction::reset_zoom: zoom_window_page(state, ZoomChange::reset); break;
+    case WindowKeyAction::zoom_in: zoom_window_page(web_view_of(state), state.zoom, state.remembered, ZoomChange::in); break;
+    case WindowKeyAction::zoom_out: zoom_window_page(web_view_of(state), state.zoom, state.remembered, ZoomChange::out); break;
+    case WindowKeyAction::reset_zoom: zoom_window_page(web_view_of(state), state.zoom, state.remembered, ZoomChange::reset); break;
     case WindowKeyAction::reload:
         if (state.web_view) webkit_web_view_reload(WEBKIT_WEB_VIEW(state.web_view));
         break;

@@ -3,6 +3,8 @@
 // and callback is given it (or its part) as its data.
 #pragma once
 
+#include <string>
+
 #include <gtk/gtk.h>
 
 #include "window/gtk/host_module_abi.h"
@@ -12,6 +14,7 @@
 #include "window/gtk/module/network_resource.h"
 #include "window/gtk/module/target_switch.h"
 #include "window/gtk/module/zoom.h"
+#include "window/host_bridge/host_actions.h"
 #include "window/window_settings.h"
 
 struct ModuleState {
@@ -23,6 +26,13 @@ struct ModuleState {
     TargetSwitches switches;
     WindowSettings remembered;       // the window's place and zoom, written back when they change
     PageZoom zoom;
-    SavedFiles saved_files;
+    HostCore host;                   // the page's calls, its saved files and loads (page_bridge.h wires it)
+    std::string bridge_key;          // what every message of the bridge begins with
+    SaveFolder save_folder;
     ResourceLoads resource_loads;
 };
+
+// The web view, or null once the page closed itself.
+inline WebKitWebView* web_view_of(const ModuleState& state) {
+    return state.web_view ? WEBKIT_WEB_VIEW(state.web_view) : nullptr;
+}

@@ -1,7 +1,6 @@
 #include "window/gtk/module/zoom.h"
 
-#include "window/gtk/module/module_state.h"
-#include "window/gtk/module/page_bridge.h"
+#include "window/gtk/module/run_in_page.h"
 #include "window/gtk/module/window_settings_file.h"
 #include "window/host_bridge/page_reply.h"
 
@@ -28,10 +27,10 @@ double change_zoom(WebKitWebView* web_view, PageZoom& zoom, ZoomChange change) {
     return next;
 }
 
-void zoom_window_page(ModuleState& state, ZoomChange change) {
-    if (!state.web_view) return;
-    state.remembered.zoom = change_zoom(WEBKIT_WEB_VIEW(state.web_view), state.zoom, change);
-    write_window_settings(state.remembered);
+void zoom_window_page(WebKitWebView* web_view, PageZoom& zoom, WindowSettings& remembered, ZoomChange change) {
+    if (!web_view) return;
+    remembered.zoom = change_zoom(web_view, zoom, change);
+    write_window_settings(remembered);
 }
 
 double zoom_factor(WebKitWebView* web_view) { return web_view ? webkit_web_view_get_zoom_level(web_view) : 1.0; }

@@ -7,6 +7,7 @@
 #include <webkit2/webkit2.h>
 
 #include "window/page_zoom.h"
+#include "window/window_settings.h"
 
 // The script that tells the bridge the factor at each load (null until a
 // factor other than the web view's first was shown).
@@ -23,11 +24,10 @@ void show_zoom(WebKitWebView* web_view, PageZoom& zoom, double factor);
 // Returns the new factor.
 double change_zoom(WebKitWebView* web_view, PageZoom& zoom, ZoomChange change);
 
-struct ModuleState;
-
 // A zoom key or the front-end's zoomIn, zoomOut or resetZoom: the window's
-// page one step in or out, or back to none; remembered at once.
-void zoom_window_page(ModuleState& state, ZoomChange change);
+// page one step in or out, or back to none; remembered at once in
+// `remembered` and its file. Nothing without a web view.
+void zoom_window_page(WebKitWebView* web_view, PageZoom& zoom, WindowSettings& remembered, ZoomChange change);
 
 // The factor the page is shown at now (1 without a web view).
 double zoom_factor(WebKitWebView* web_view);
