@@ -5,7 +5,7 @@
 // one PASS/FAIL line a row, how the front-end looked for workers, and a
 // screenshot of the X screen for each failed row.
 //   bench/worker_window [program]   (default: build/linux/tarnix_inspector; the
-//   source build is the program built with TARNIX_FRONTEND=source, see README)
+//   source build is the program built with TARNIX_FRONTEND=source, see tools/README.md)
 //   node bench/worker_window.js <program> <node>   (needs DISPLAY)
 'use strict';
 const { spawnSync } = require('child_process');
