@@ -2,9 +2,9 @@
 
 #include "discovery/target_selection.h"
 #include "frontend/frontend_url.h"
+#include "launcher/follow_watcher.h"
 #include "launcher/info_lines.h"
 #include "launcher/launch_options.h"
-#include "launcher/target_follower.h"
 #include "base/environment.h"
 #include "base/background_stdout.h"
 #include "base/console.h"

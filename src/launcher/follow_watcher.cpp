@@ -1,4 +1,4 @@
-#include "launcher/target_follower.h"
+#include "launcher/follow_watcher.h"
 
 #include <chrono>
 #include <exception>
