@@ -1,5 +1,5 @@
 // Where our window's time goes under a console flood, in WebKit: the
-// program runs with the page probe (tests/e2e/page_probe.cpp) preloaded and
+// program runs with the page probe (tests/support/page_probe.cpp) preloaded and
 // JavaScriptCore's sampling profiler exposed to the page
 // (JSC_exposeProfilersOnGlobalObject), and node writes FLOOD_LINES (100,000)
 // console.log lines. The profiler samples the web process from just before the

@@ -8,8 +8,8 @@
 // Keys and clicks go through Chromium's own remote debugging (a pipe):
 // Input.dispatchKeyEvent / dispatchMouseEvent reach the page's handlers, not
 // the browser's accelerators (Ctrl+P would otherwise print). Runtime.evaluate
-// only locates elements (tests/e2e/page_query.js) and reads what they show;
-// uncaught errors are reported by tests/e2e/page_error_report.js through a
+// only locates elements (tests/support/page_query.js) and reads what they show;
+// uncaught errors are reported by tests/support/page_error_report.js through a
 // binding. Prints one PASS/FAIL line a row.
 // Another build: its entry page (folder/page.html) instead of the folder.
 // ROWS=sources runs only the Sources rows (the breakpoint rows among them),
@@ -32,6 +32,7 @@ const [assets, page] = given.endsWith('.html') ? [path.dirname(given), path.base
 // Deadlines are the tests' own, times this factor: the machine is shared.
 const slow = Number(process.env.SLOW || 2);
 const e2e = path.join(__dirname, '..', 'tests', 'e2e');
+const support = path.join(__dirname, '..', 'tests', 'support');
 const errorScript = fs.readFileSync(errorScriptFile, 'utf8');
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'frontend-matrix-'));
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
@@ -72,7 +73,7 @@ async function startInspector(nodeArgs, name, node = process.execPath) {
     children.push(child);
     await waitFor(10, () => fs.readFileSync(nodeErr, 'utf8').includes('Debugger listening'));
     const spyLog = path.join(work, `${name}.spy.log`);
-    const spy = spawn(process.execPath, [path.join(e2e, 'inspector_spy.js'), `127.0.0.1:${port}`, spyLog], { stdio: ['ignore', 'pipe', 'ignore'] });
+    const spy = spawn(process.execPath, [path.join(support, 'inspector_spy.js'), `127.0.0.1:${port}`, spyLog], { stdio: ['ignore', 'pipe', 'ignore'] });
     children.push(spy);
     const spyPort = await new Promise((resolve) => spy.stdout.once('data', (chunk) => resolve(Number(String(chunk).trim()))));
     const list = await new Promise((resolve, reject) => {

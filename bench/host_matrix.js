@@ -28,8 +28,8 @@ const drivers = { host: path.join(e2e, 'host_test.js'), keys: path.join(e2e, 'wi
 const afterFolder = path.dirname(after);
 const helpers = {
     TARNIX_X11_WINDOW: path.join(afterFolder, 'x11_window'),
-    TARNIX_PAGE_PROBE: path.join(afterFolder, 'tests', 'e2e', 'libpage_probe.so'),
-    TARNIX_SCHEME_REPLY_LOG: path.join(afterFolder, 'tests', 'e2e', 'libscheme_reply_log.so'),
+    TARNIX_PAGE_PROBE: path.join(afterFolder, 'tests', 'support', 'libpage_probe.so'),
+    TARNIX_SCHEME_REPLY_LOG: path.join(afterFolder, 'tests', 'support', 'libscheme_reply_log.so'),
 };
 
 // Row | the driver | the case's name | Chromium with the same files.

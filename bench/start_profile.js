@@ -1,6 +1,6 @@
 // Where our window's start goes, in WebKit: each program (its embedded
 // front-end) started in turn, RUNS (5) times, against a real node, with the
-// page probe (tests/e2e/page_probe.cpp) preloaded and JavaScriptCore's
+// page probe (tests/support/page_probe.cpp) preloaded and JavaScriptCore's
 // sampling profiler started as the page's first script. Per program, medians
 // of: launch -> the page's navigation start, navigation -> DOMContentLoaded
 // (every module of the page fetched, parsed, linked and run), launch -> the

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "base/utf8.h"
-#include "discovery/json_reader.h"
+#include "json/json_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);

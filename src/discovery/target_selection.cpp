@@ -4,8 +4,8 @@
 #include <array>
 #include <variant>
 
-#include "discovery/json_reader.h"
 #include "discovery/target_list_client.h"
+#include "json/json_reader.h"
 #include "platform/clock.h"
 
 namespace {

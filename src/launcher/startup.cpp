@@ -1,10 +1,10 @@
 #include "launcher/startup.h"
 
-#include "discovery/frontend_url.h"
 #include "discovery/target_selection.h"
+#include "frontend/frontend_url.h"
+#include "launcher/follow_watcher.h"
 #include "launcher/info_lines.h"
 #include "launcher/launch_options.h"
-#include "launcher/target_follower.h"
 #include "base/environment.h"
 #include "base/background_stdout.h"
 #include "base/console.h"
@@ -19,7 +19,7 @@ Result<void> run_startup(const std::vector<std::string>& arguments) {
     if (!ws_target) return std::move(ws_target).error();
 
     const std::optional<std::string> frontend_override = environment_variable(frontend_override_variable);
-    std::string frontend_url = build_frontend_url(ws_target.value(), frontend_override);
+    std::string frontend_url = build_frontend_url(ws_target.value().address, ws_target.value().secure, frontend_override);
     std::string lines = startup_lines(ws_target.value().address, frontend_url);
     if (launch.print_url) {
         write_stdout(lines);  // the outcome of print mode: written before the process ends

@@ -1,6 +1,6 @@
 #include "window/start_address.h"
 
-#include "discovery/frontend_url.h"
+#include "frontend/frontend_scheme.h"
 
 std::string http_form_start_address(std::string_view frontend_url) {
     std::string address(frontend_url);
@@ -8,14 +8,14 @@ std::string http_form_start_address(std::string_view frontend_url) {
     if (separator == std::string::npos || std::string_view(address).substr(0, separator) != frontend_scheme) {
         return address;
     }
-    std::string scheme_prefix = std::string(frontend_scheme) + "://";
+    const std::string scheme_prefix = frontend_scheme_prefix();
     std::size_t at = address.find(scheme_prefix);
-    address.replace(at, scheme_prefix.size(), "http://" + std::string(frontend_scheme) + ".");
+    address.replace(at, scheme_prefix.size(), frontend_http_prefix());
     return address;
 }
 
 std::string scheme_form_start_address(std::string_view frontend_url) {
-    std::string http_prefix = "http://" + std::string(frontend_scheme) + ".";
+    const std::string http_prefix = frontend_http_prefix();
     if (!frontend_url.starts_with(http_prefix)) return std::string(frontend_url);
-    return std::string(frontend_scheme) + "://" + std::string(frontend_url.substr(http_prefix.size()));
+    return frontend_scheme_prefix() + std::string(frontend_url.substr(http_prefix.size()));
 }

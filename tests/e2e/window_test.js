@@ -89,7 +89,7 @@ session('window end to end', async (s) => {
     // without a word; a page of its own origin, and a reload, are let through.
     await s.case('navigation stays within the origin', async () => {
         const pagesLog = path.join(s.work, 'pages.log');
-        const server = s.spawn(process.execPath, [path.join(__dirname, 'navigation_pages.js'), pagesLog], { stdio: ['ignore', 'pipe', 'ignore'] });
+        const server = s.spawn(process.execPath, [path.join(__dirname, '..', 'support', 'navigation_pages.js'), pagesLog], { stdio: ['ignore', 'pipe', 'ignore'] });
         const port = await new Promise((resolve) => server.stdout.once('data', (chunk) => resolve(String(chunk).trim())));
         const requests = () => (fs.existsSync(pagesLog) ? fs.readFileSync(pagesLog, 'utf8').split('\n').filter(Boolean) : []);
         const win = await openWindow(s, { tools, addr, env: { TARNIX_INSPECTOR_FRONTEND: `http://127.0.0.1:${port}/start.html?ws={ws}` } });

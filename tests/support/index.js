@@ -19,6 +19,14 @@
 //   page.js       pageProbe: ask(expression), shows, clickOn, errors() of the
 //                 front-end's page; quickOpen (a file at a line by Ctrl+P)
 //   wine.js       wineSession: a Wine prefix and server for the session
+// The helpers these run (not required, each a program or a page script of its own):
+//   inspector_spy.js      the spy: a proxy between the front-end and the inspector that logs both sides
+//   page_probe.cpp        preloaded into the program: injects page_error_report.js and
+//                         answers page_query.js's questions about the page
+//   scheme_reply_log.cpp  preloaded into the program: logs the window module's devtools replies
+//   x11_window.cpp        finds, measures and closes the window on the X server
+//   navigation_pages.js   the pages of window_test.js's navigation case
+//   fake_inspector.cpp    the integration tests' fake inspector (C++)
 'use strict';
 module.exports = {
     ...require('./processes'),

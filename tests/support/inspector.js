@@ -1,5 +1,5 @@
 // The peers a driver points the program at: a real `node --inspect`, the spy
-// between it and the front-end (tests/e2e/inspector_spy.js), and fake
+// between it and the front-end (inspector_spy.js here), and fake
 // inspectors for the replies a real one never sends (tests/cli/fake_inspector.js,
 // a peer that trickles its reply, one that never answers a connect).
 // Each is a process of the session `s` (session.js), ended with it.
@@ -11,7 +11,7 @@ const path = require('path');
 const { freePort, waitFor, gone } = require('./processes');
 const { spyLog } = require('./spy_log');
 
-const spyScript = path.join(__dirname, '..', 'e2e', 'inspector_spy.js');
+const spyScript = path.join(__dirname, 'inspector_spy.js');
 const fakeScript = path.join(__dirname, '..', 'cli', 'fake_inspector.js');
 
 // GET http://<addr>/json as parsed JSON (rejects on anything else).

@@ -1,7 +1,7 @@
 // A look into the front-end's page through the page_probe library
-// (tests/e2e/page_probe.cpp) preloaded into the program: the page's uncaught
+// (page_probe.cpp here) preloaded into the program: the page's uncaught
 // errors, and questions about where things are on screen and what they show
-// (tests/e2e/page_query.js's helpers: all, visible, find, where, texts). The
+// (page_query.js's helpers: all, visible, find, where, texts). The
 // tests use it only to find what to click and to read what the page shows;
 // every action is a real key or click (input.js).
 'use strict';
@@ -10,9 +10,8 @@ const path = require('path');
 const { sleep, waitFor } = require('./processes');
 const { xdotool, key, type } = require('./input');
 
-const e2e = path.join(__dirname, '..', 'e2e');
-const pageQuery = fs.readFileSync(path.join(e2e, 'page_query.js'), 'utf8');
-const errorScript = path.join(e2e, 'page_error_report.js');
+const pageQuery = fs.readFileSync(path.join(__dirname, 'page_query.js'), 'utf8');
+const errorScript = path.join(__dirname, 'page_error_report.js');
 
 // The errors Chromium shows too, with the same files (each matched against a
 // reported error's JSON text):

@@ -1,4 +1,4 @@
-// The log of tests/e2e/inspector_spy.js as data: one JSON entry a line,
+// The log of inspector_spy.js as data: one JSON entry a line,
 // {"to":"inspector"|"front-end","message":...,"target":"/<id>"},
 // {"closed":side} or {"http":mode}, each with its times "at" and "monotonic".
 // `spyLog(file)` answers the questions the window tests ask of it, reading the

@@ -19,8 +19,8 @@ function buildTools(program = process.env.TARNIX_PROGRAM) {
     return {
         program: path.resolve(program),
         x11Window: process.env.TARNIX_X11_WINDOW || path.join(folder, 'x11_window'),
-        pageProbe: process.env.TARNIX_PAGE_PROBE || path.join(folder, 'tests', 'e2e', 'libpage_probe.so'),
-        schemeReplyLog: process.env.TARNIX_SCHEME_REPLY_LOG || path.join(folder, 'tests', 'e2e', 'libscheme_reply_log.so'),
+        pageProbe: process.env.TARNIX_PAGE_PROBE || path.join(folder, 'tests', 'support', 'libpage_probe.so'),
+        schemeReplyLog: process.env.TARNIX_SCHEME_REPLY_LOG || path.join(folder, 'tests', 'support', 'libscheme_reply_log.so'),
     };
 }
 

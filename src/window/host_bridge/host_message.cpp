@@ -4,7 +4,7 @@
 #include <optional>
 #include <utility>
 
-#include "discovery/json_reader.h"
+#include "json/json_reader.h"
 
 namespace {
 

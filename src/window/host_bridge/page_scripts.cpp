@@ -4,7 +4,7 @@
 
 std::string reattach_target_call(std::string_view address) {
     std::string script = "(async (address) => {\n";
-    script += reattach_target_js;
+    script += follow_reattach_js;
     script += "\n})(";
     script += json_quote(address);
     script += ")";

@@ -15,10 +15,10 @@ extern const char host_bridge_js[];
 extern const char css_page_zoom_js[];
 
 // The body of an async function of the page with one parameter, `address`
-// (reattach_target.js): true once the running front-end has re-attached to
+// (follow_reattach.js): true once the running front-end has re-attached to
 // the target of `address` in place, false when that address must be loaded.
-extern const char reattach_target_js[];
+extern const char follow_reattach_js[];
 
-// reattach_target_js as one expression that runs it with `address`; its value
+// follow_reattach_js as one expression that runs it with `address`; its value
 // is the function's promise.
 std::string reattach_target_call(std::string_view address);

@@ -5,14 +5,12 @@
 
 #include <string_view>
 
+#include "frontend/frontend_scheme.h"
 #include "platform/win32/wide_text.h"
 
 namespace {
 
 using namespace webview2;
-
-constexpr std::string_view http_form_prefix = "http://devtools.";
-constexpr std::string_view scheme_form_prefix = "devtools://";
 
 // A string handed out by the runtime, freed with CoTaskMemFree.
 std::optional<std::string> take_text(LPWSTR text) {
@@ -89,13 +87,16 @@ void respond(void* context, const DevtoolsReply& reply) {
 
 }  // namespace
 
+std::wstring devtools_resource_filter() { return utf16_from_utf8_lossy(frontend_http_prefix() + "*"); }
+
 std::optional<DevtoolsRequest> read_web_resource_request(ICoreWebView2WebResourceRequest* request) {
     DevtoolsRequest read;
     LPWSTR uri = nullptr;
     if (FAILED(request->lpVtbl->get_Uri(request, &uri))) return std::nullopt;
     std::optional<std::string> uri_text = take_text(uri);
-    if (!uri_text || !uri_text->starts_with(http_form_prefix)) return std::nullopt;
-    read.uri = std::string(scheme_form_prefix) + uri_text->substr(http_form_prefix.size());
+    const std::string http_prefix = frontend_http_prefix();
+    if (!uri_text || !uri_text->starts_with(http_prefix)) return std::nullopt;
+    read.uri = frontend_scheme_prefix() + uri_text->substr(http_prefix.size());
 
     LPWSTR method = nullptr;
     if (FAILED(request->lpVtbl->get_Method(request, &method))) return std::nullopt;
@@ -142,7 +143,7 @@ HRESULT answer_web_resource_request(ICoreWebView2Environment* environment,
     if (SUCCEEDED(got_request) && request != nullptr) {
         LPWSTR uri = nullptr;
         if (SUCCEEDED(request->lpVtbl->get_Uri(request, &uri)) && uri != nullptr) {
-            const bool ours = std::wstring_view(uri).starts_with(L"http://devtools.");
+            const bool ours = std::wstring_view(uri).starts_with(utf16_from_utf8_lossy(frontend_http_prefix()));
             CoTaskMemFree(uri);
             if (!ours) {
                 release(request);

@@ -10,7 +10,8 @@
 #include "frontend/web_view_response.h"
 #include "window/win32/com/webview2_abi.h"
 
-inline constexpr wchar_t devtools_resource_filter[] = L"http://devtools.*";
+// The filter WebResourceRequested is registered with: "http://devtools.*".
+std::wstring devtools_resource_filter();
 
 // The request as the handler takes it: address with "http://devtools."
 // replaced by "devtools://", method, headers and body. Nothing when a part of

@@ -3,7 +3,7 @@
 #include "window/inspector_window.h"
 
 #include "window/start_address.h"
-#include "window/win32/followed_navigation.h"
+#include "window/win32/follow_navigation.h"
 #include "window/win32/webview2_host.h"
 #include "window/win32/window_settings_file.h"
 #include "window/win32/window_shell.h"

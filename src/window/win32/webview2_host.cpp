@@ -183,12 +183,13 @@ HRESULT add_page_messages(ICoreWebView2* webview, WindowShell& shell) {
 HRESULT register_devtools_scheme(ICoreWebView2* webview, ICoreWebView2Environment* environment,
                                  const std::string& webview_id) {
     HRESULT result = S_OK;
+    const std::wstring filter = devtools_resource_filter();
     if (ICoreWebView2_22* webview22 = query<ICoreWebView2_22>(webview, iid_webview_22)) {
         result = webview22->lpVtbl->AddWebResourceRequestedFilterWithRequestSourceKinds(
-            webview22, devtools_resource_filter, web_resource_context_all, web_resource_request_source_kinds_all);
+            webview22, filter.c_str(), web_resource_context_all, web_resource_request_source_kinds_all);
         release(webview22);
     } else {
-        result = webview->lpVtbl->AddWebResourceRequestedFilter(webview, devtools_resource_filter,
+        result = webview->lpVtbl->AddWebResourceRequestedFilter(webview, filter.c_str(),
                                                                  web_resource_context_all);
     }
     if (FAILED(result)) return result;

@@ -13,7 +13,7 @@
 #include "base/result.h"
 #include "window/loop_event.h"
 #include "window/window_settings.h"
-#include "window/win32/followed_navigation.h"
+#include "window/win32/follow_navigation.h"
 #include "window/win32/page_bridge.h"
 #include "window/win32/web_view_fit.h"
 

@@ -66,7 +66,7 @@ session('--follow moves the Windows page in place', async (s) => {
             // The host bridge's script, verbatim, with the new address as its argument.
             const script = await record.wait((line) => line.startsWith('webview.ExecuteScript '), { from });
             if (!script) throw new Error(`no ExecuteScript after the restart\n${record.lines().slice(from).join('\n')}`);
-            s.check(script.line.includes('<reattach_target.js>'), `the script does not carry reattach_target.js: ${script.line}`);
+            s.check(script.line.includes('<follow_reattach.js>'), `the script does not carry follow_reattach.js: ${script.line}`);
             s.check(script.line.includes(JSON.stringify(address)), `the script does not carry the new address: ${script.line}`);
             // Where the page cannot move, the new address is loaded; where it
             // moved, the program has taken the page's post (the stand-in's

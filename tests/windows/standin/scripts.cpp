@@ -25,12 +25,12 @@ const std::string& reattach_body() {
 }
 
 // A script on one line of the record: newlines as "\n", the re-attach body
-// (when it is there, verbatim) as "<reattach_target.js>".
+// (when it is there, verbatim) as "<follow_reattach.js>".
 std::string one_line(std::string script) {
     const std::string& body = reattach_body();
     if (!body.empty()) {
         if (const std::size_t at = script.find(body); at != std::string::npos) {
-            script.replace(at, body.size(), "<reattach_target.js>");
+            script.replace(at, body.size(), "<follow_reattach.js>");
         }
     }
     std::string line;

@@ -10,7 +10,7 @@ const path = require('path');
 const { sleep, getJson, wineSession, windowsPath } = require('../../support');
 
 const repo = path.resolve(__dirname, '..', '..', '..');
-const reattachScript = path.join(repo, 'src', 'window', 'host_bridge', 'reattach_target.js');
+const reattachScript = path.join(repo, 'src', 'window', 'host_bridge', 'follow_reattach.js');
 const runtimeVersion = '120.0.2210.91';
 const clientState = 'HKLM\\SOFTWARE\\WOW6432Node\\Microsoft\\EdgeUpdate\\ClientState\\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}';
 

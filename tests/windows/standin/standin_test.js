@@ -453,7 +453,7 @@ session(`stand-in runtime${microsoft ? ", with Microsoft's loader" : ''}`, async
             stdio: ['ignore', fs.openSync(outFile, 'w'), fs.openSync(errFile, 'w')],
             env: {
                 ...wine.env, TARNIX_STANDIN_LOG: windowsPath(logFile), TARNIX_STANDIN_SCRIPT: `follow=${windowsPath(closeFile)},reattach=refused`,
-                TARNIX_STANDIN_REATTACH: windowsPath(path.join(__dirname, '..', '..', '..', 'src', 'window', 'host_bridge', 'reattach_target.js')),
+                TARNIX_STANDIN_REATTACH: windowsPath(path.join(__dirname, '..', '..', '..', 'src', 'window', 'host_bridge', 'follow_reattach.js')),
                 TARNIX_STANDIN_ASSETS: windowsPath(assets),
             },
         });

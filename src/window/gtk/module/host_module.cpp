@@ -9,6 +9,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include "frontend/frontend_scheme.h"
 #include "window/gtk/module/file_save.h"
 #include "window/gtk/module/gpu_render_node.h"
 #include "window/gtk/module/module_state.h"
@@ -26,7 +27,6 @@
 
 namespace {
 
-constexpr const char* devtools_scheme = "devtools";
 constexpr int window_width = 800;
 constexpr int window_height = 600;
 
@@ -149,12 +149,12 @@ void configure_settings(WebKitWebView* web_view, bool gpu) {
 }
 
 void register_devtools_scheme(WebKitWebContext* context, ModuleState& state) {
-    webkit_web_context_register_uri_scheme(context, devtools_scheme, on_devtools_request, &state, nullptr);
+    webkit_web_context_register_uri_scheme(context, frontend_scheme, on_devtools_request, &state, nullptr);
     // The front-end is a set of ES modules loaded by relative address: the
     // scheme must have a real origin that may fetch from itself.
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
-    webkit_security_manager_register_uri_scheme_as_secure(security, devtools_scheme);
-    webkit_security_manager_register_uri_scheme_as_cors_enabled(security, devtools_scheme);
+    webkit_security_manager_register_uri_scheme_as_secure(security, frontend_scheme);
+    webkit_security_manager_register_uri_scheme_as_cors_enabled(security, frontend_scheme);
 }
 
 // The page's navigator.language: the front-end formats with Intl and stops on

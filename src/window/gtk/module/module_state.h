@@ -12,7 +12,7 @@
 #include "window/gtk/module/file_save.h"
 #include "window/gtk/module/navigation_policy.h"
 #include "window/gtk/module/network_resource.h"
-#include "window/gtk/module/target_switch.h"
+#include "window/gtk/module/follow_switch.h"
 #include "window/gtk/module/zoom.h"
 #include "window/host_bridge/host_actions.h"
 #include "window/window_settings.h"

@@ -2,7 +2,7 @@
 // view that records Navigate and ExecuteScript and lets the test answer each
 // script: in place by the re-attach script, loaded every 100th target, and
 // loaded when the page's answer (or its absence) says it cannot move.
-#include "window/win32/followed_navigation.h"
+#include "window/win32/follow_navigation.h"
 
 #include <gtest/gtest.h>
 
@@ -180,9 +180,9 @@ TEST(Win32FollowedPage, OnlyTheOutcomesAreTaken) {
 TEST(Win32FollowedPage, TheScriptRunsTheSharedBodyWithTheAddressAsText) {
     const std::string hostile = "http://devtools.localhost/js_app.html?ws=h:1/\"); location.href=('x";
     const std::wstring script = reattach_script(hostile);
-    const std::string body = reattach_target_js;
+    const std::string body = follow_reattach_js;
     const std::wstring wide_body(body.begin(), body.end());
-    EXPECT_NE(script.find(wide_body), std::wstring::npos) << "the host bridge's reattach_target.js, verbatim";
+    EXPECT_NE(script.find(wide_body), std::wstring::npos) << "the host bridge's follow_reattach.js, verbatim";
     // The quote in the address stays inside its string: escaped wherever it occurs.
     const std::wstring breakout = L"\"); location.href=('x";
     std::size_t found = 0;

@@ -1,4 +1,4 @@
-#include "launcher/target_follower.h"
+#include "launcher/follow_watcher.h"
 
 #include <chrono>
 #include <exception>
@@ -7,8 +7,8 @@
 #include "base/background_stdout.h"
 #include "base/internal_failure.h"
 #include "base/thread.h"
-#include "discovery/frontend_url.h"
 #include "discovery/target_list_client.h"
+#include "frontend/frontend_url.h"
 #include "launcher/follow_decision.h"
 #include "launcher/info_lines.h"
 #include "platform/clock.h"
@@ -43,7 +43,7 @@ std::optional<WsTarget> poll_ws_target(std::string_view address, const TargetFil
         const std::optional<WsTarget> seen = poll_ws_target(setup.inspector_address, setup.filter);
         // Followed by its address with the scheme, so a "wss://" target differs from a "ws://" one.
         if (!follow_poll(state, seen ? std::optional(ws_url(*seen)) : std::nullopt, monotonic_now())) continue;
-        const std::string frontend_url = build_frontend_url(*seen, setup.frontend_override);
+        const std::string frontend_url = build_frontend_url(seen->address, seen->secure, setup.frontend_override);
         // Information only: a standard output nobody reads must not stop the polls.
         write_stdout_in_background(address_lines(seen->address, frontend_url));
         request_navigation(setup.ui, frontend_url);

@@ -1,4 +1,4 @@
-#include "window/win32/followed_navigation.h"
+#include "window/win32/follow_navigation.h"
 
 #include <memory>
 

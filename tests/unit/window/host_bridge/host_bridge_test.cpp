@@ -9,7 +9,7 @@
 #include <string>
 #include <variant>
 
-#include "discovery/json_reader.h"
+#include "json/json_reader.h"
 #include "window/host_bridge/host_decisions.h"
 #include "window/host_bridge/host_message.h"
 #include "window/host_bridge/page_reply.h"

@@ -10,7 +10,7 @@
 
 #include <webkit2/webkit2.h>
 
-#include "window/followed_targets.h"
+#include "window/follow_targets.h"
 #include "window/gtk/module/navigation_policy.h"
 
 // Shows the front-end at `start_address` in `web_view`: in place when only the

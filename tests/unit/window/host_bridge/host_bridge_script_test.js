@@ -7,9 +7,9 @@
 const fs = require('fs');
 const path = require('path');
 const vm = require('vm');
-const { session } = require('../support');
+const { session } = require('../../../support');
 
-const script = fs.readFileSync(path.join(__dirname, '..', '..', 'src', 'window', 'host_bridge', 'host_bridge.js'), 'utf8');
+const script = fs.readFileSync(path.join(__dirname, '..', '..', '..', '..', 'src', 'window', 'host_bridge', 'host_bridge.js'), 'utf8');
 const pieceUnits = 1 << 20;  // the contract: no content travels in pieces longer than this
 
 // The window's keydown listeners as the DOM runs them for a key press: the

@@ -6,13 +6,11 @@
 #include <string>
 #include <string_view>
 
-#include "discovery/target_selection.h"
+#include "frontend/frontend_scheme.h"
 
-// The custom scheme the web view serves the embedded front-end under.
-inline constexpr std::string_view frontend_scheme = "devtools";
 inline constexpr std::string_view frontend_override_variable = "TARNIX_INSPECTOR_FRONTEND";
 
-// "http://{scheme}.localhost": where the web view reaches the embedded front-end.
+// "http://devtools.localhost": where the web view reaches the embedded front-end.
 std::string frontend_base_url();
 
 // `text` as a query parameter's value that means exactly `text` once the
@@ -24,11 +22,13 @@ std::string frontend_base_url();
 // or [IPv6], port, a path of letters, digits, "-" and "/") is unchanged.
 std::string query_value_encoded(std::string_view text);
 
-// The front-end's address for `target`. The embedded form carries the address
-// as the `ws` parameter, or as `wss` for a target published as "wss://" (so
-// the front-end connects with TLS), encoded as above, then
+// The front-end's address for the inspector target at `ws_address` (its
+// WebSocket address without the scheme). The embedded form carries the address
+// as the `ws` parameter, or as `wss` when `secure` (a target published as
+// "wss://", so the front-end connects with TLS), encoded as above, then
 // "&experiments=true&v8only=true". `override_template` is the variable's raw
 // value, or nothing when unset; every "{ws}" in it gets the encoded address
 // (its scheme is the template's to choose); a value that is not valid UTF-8
 // counts as unset.
-std::string build_frontend_url(const WsTarget& target, const std::optional<std::string>& override_template);
+std::string build_frontend_url(std::string_view ws_address, bool secure,
+                               const std::optional<std::string>& override_template);

@@ -1,4 +1,4 @@
-#include "window/gtk/module/target_switch.h"
+#include "window/gtk/module/follow_switch.h"
 
 #include "window/host_bridge/page_scripts.h"
 
@@ -42,6 +42,6 @@ void switch_target(WebKitWebView* web_view, NavigationPolicy& policy, TargetSwit
     auto* change = g_new0(Switch, 1);
     change->web_view = WEBKIT_WEB_VIEW(g_object_ref(web_view));
     change->start_address = g_strdup(start_address);
-    webkit_web_view_call_async_javascript_function(web_view, reattach_target_js, -1, g_variant_dict_end(&arguments), nullptr,
+    webkit_web_view_call_async_javascript_function(web_view, follow_reattach_js, -1, g_variant_dict_end(&arguments), nullptr,
                                                    nullptr, nullptr, on_reattached, change);
 }

@@ -1,8 +1,8 @@
-#include "discovery/frontend_url.h"
+#include "frontend/frontend_url.h"
 
 #include "base/utf8.h"
 
-std::string frontend_base_url() { return "http://" + std::string(frontend_scheme) + ".localhost"; }
+std::string frontend_base_url() { return frontend_http_prefix() + std::string(frontend_host); }
 
 namespace {
 
@@ -30,8 +30,9 @@ std::string query_value_encoded(std::string_view text) {
     return out;
 }
 
-std::string build_frontend_url(const WsTarget& target, const std::optional<std::string>& override_template) {
-    const std::string value = query_value_encoded(target.address);
+std::string build_frontend_url(std::string_view ws_address, bool secure,
+                               const std::optional<std::string>& override_template) {
+    const std::string value = query_value_encoded(ws_address);
     if (override_template && is_valid_utf8(*override_template)) {
         std::string_view rest = *override_template;
         std::string url;
@@ -44,7 +45,7 @@ std::string build_frontend_url(const WsTarget& target, const std::optional<std::
         return url;
     }
     std::string url = frontend_base_url();
-    url += target.secure ? "/js_app.html?wss=" : "/js_app.html?ws=";
+    url += secure ? "/js_app.html?wss=" : "/js_app.html?ws=";
     url += value;
     url += "&experiments=true&v8only=true";
     return url;

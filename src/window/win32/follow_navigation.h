@@ -3,7 +3,7 @@
 // view: posted to the window as a message that carries the address, served
 // by the window's procedure. There the running front-end is moved to the new
 // target in place by the shared re-attach script (the host bridge's
-// reattach_target.js), run with ExecuteScript; the page posts the script's outcome back as a web message,
+// follow_reattach.js), run with ExecuteScript; the page posts the script's outcome back as a web message,
 // since ExecuteScript does not wait for a promise. A page that cannot move
 // (still loading, another front-end, a failing script), and every 100th
 // target, get the address loaded with Navigate instead.
@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "window/followed_targets.h"
+#include "window/follow_targets.h"
 #include "window/win32/com/webview2_abi.h"
 
 inline constexpr UINT navigation_request_message = WM_APP + 2;

@@ -8,7 +8,7 @@
 // whose sources both builds share.
 'use strict';
 const fs = require('fs');
-const { session } = require('../support');
+const { session } = require('../../support');
 
 const file = process.argv[2];
 

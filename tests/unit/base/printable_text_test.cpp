@@ -3,8 +3,6 @@
 #include <algorithm>
 
 #include "base/printable_text.h"
-#include "launcher/error_report.h"
-#include "launcher/info_lines.h"
 
 namespace {
 
@@ -45,13 +43,6 @@ TEST(PrintableText, ControlCharactersBecomeVisible) {
     }
 }
 
-TEST(PrintableText, AddressLinesStayOneLineEach) {
-    std::string lines = address_lines("h:1/a\nb\x1b", "http://devtools.localhost/js_app.html?ws=h:1/a\nb\x1b");
-    EXPECT_EQ(lines,
-              "tarnix_inspector: ws target  = h:1/a\\u000ab\\u001b\n"
-              "tarnix_inspector: devtools   = http://devtools.localhost/js_app.html?ws=h:1/a\\u000ab\\u001b\n");
-}
-
 TEST(PrintableText, PiecesMakeTheSameText) {
     const std::string text = "a\nb\x1b[31m\xc3\xa9\xe2\x80\xae\r\n\r" + std::string(100000, 'x') + "\x07";
     for (LineBreaks line_breaks : {LineBreaks::escape, LineBreaks::keep}) {
@@ -68,15 +59,6 @@ TEST(PrintableText, PiecesMakeTheSameText) {
         EXPECT_EQ(joined, escape_control_characters(text, line_breaks));
         EXPECT_GE(longest, 100000u);
     }
-}
-
-TEST(PrintableText, ReportShowsControlsButKeepsTheBodyLines) {
-    ChainedError error{{"failed to read inspector targets from http://h:1/json",
-                        "no webSocketDebuggerUrl in inspector /json: [\r\n\t{}\r]\x1b]0;T\x07\n"},
-                       nullptr};
-    EXPECT_EQ(render_error_report(error),
-              "Error: failed to read inspector targets from http://h:1/json\n\nCaused by:\n"
-              "    no webSocketDebuggerUrl in inspector /json: [\r\n    \t{}\\u000d]\\u001b]0;T\\u0007\n    \n");
 }
 
 }  // namespace

@@ -72,18 +72,13 @@ TEST(ErrorReport, BacktraceSection) {
               "Error: outer\n\nCaused by:\n    inner\n\nStack backtrace:\n   0: f\n");
 }
 
-TEST(ChainedError, WaysOfCreationOrderLinks) {
-    ChainedError platform = error_from_platform("connect to inspector at h:1", "Connection refused (os error 111)");
-    ChainedError wrapped = wrap_error(std::move(platform), "failed to read inspector targets from http://h:1/json");
-    EXPECT_EQ(wrapped.links, (std::vector<std::string>{"failed to read inspector targets from http://h:1/json",
-                                                       "connect to inspector at h:1",
-                                                       "Connection refused (os error 111)"}));
-    ChainedError no_context = error_from_platform("", "Resource temporarily unavailable (os error 11)");
-    EXPECT_EQ(no_context.links, (std::vector<std::string>{"Resource temporarily unavailable (os error 11)"}));
-    ChainedError io = error_from_platform("", "IO error: gone", {"gone (os error 5)"});
-    EXPECT_EQ(io.links, (std::vector<std::string>{"IO error: gone", "gone (os error 5)"}));
-    // The test environment switches capture off (TARNIX_ERROR_BACKTRACE=0).
-    EXPECT_EQ(error_from_message("m").backtrace, nullptr);
+TEST(ErrorReport, ShowsControlsButKeepsTheBodyLines) {
+    ChainedError error{{"failed to read inspector targets from http://h:1/json",
+                        "no webSocketDebuggerUrl in inspector /json: [\r\n\t{}\r]\x1b]0;T\x07\n"},
+                       nullptr};
+    EXPECT_EQ(render_error_report(error),
+              "Error: failed to read inspector targets from http://h:1/json\n\nCaused by:\n"
+              "    no webSocketDebuggerUrl in inspector /json: [\r\n    \t{}\\u000d]\\u001b]0;T\\u0007\n    \n");
 }
 
 }  // namespace

@@ -1,16 +1,23 @@
 #include <gtest/gtest.h>
 
-#include "discovery/frontend_url.h"
+#include "frontend/frontend_url.h"
 
 namespace {
 
 constexpr const char* embedded_page = "http://devtools.localhost/js_app.html?";
 constexpr const char* embedded_flags = "&experiments=true&v8only=true";
 
+// An inspector target's WebSocket address without its scheme, and whether
+// that scheme was "wss".
+struct Target {
+    std::string address;
+    bool secure = false;
+};
+
 TEST(FrontendUrl, EmbeddedAndOverride) {
     struct Case {
         const char* name;
-        WsTarget target;
+        Target target;
         std::optional<std::string> override_template;
         const char* expected;
     };
@@ -36,7 +43,7 @@ TEST(FrontendUrl, EmbeddedAndOverride) {
          "http://devtools.localhost/js_app.html?ws=h:1/t&experiments=true&v8only=true"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(build_frontend_url(c.target, c.override_template), c.expected) << c.name;
+        EXPECT_EQ(build_frontend_url(c.target.address, c.target.secure, c.override_template), c.expected) << c.name;
     }
 }
 
@@ -70,13 +77,13 @@ TEST(FrontendUrl, AddressEncodedInQuery) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(query_value_encoded(c.address), c.value) << c.name;
-        EXPECT_EQ(build_frontend_url({c.address}, std::nullopt),
+        EXPECT_EQ(build_frontend_url(c.address, false, std::nullopt),
                   std::string(embedded_page) + "ws=" + c.value + embedded_flags)
             << c.name;
-        EXPECT_EQ(build_frontend_url({c.address, true}, std::nullopt),
+        EXPECT_EQ(build_frontend_url(c.address, true, std::nullopt),
                   std::string(embedded_page) + "wss=" + c.value + embedded_flags)
             << c.name;
-        EXPECT_EQ(build_frontend_url({c.address}, std::string("x?a={ws}")), std::string("x?a=") + c.value) << c.name;
+        EXPECT_EQ(build_frontend_url(c.address, false, std::string("x?a={ws}")), std::string("x?a=") + c.value) << c.name;
     }
 }
 
