@@ -9,6 +9,14 @@
 // start, before the front-end's own scripts.
 extern const char host_bridge_js[];
 
+// The inspector's messages handed to the front-end in batches under a flood,
+// with shared console stacks (flood_batching.js): both windows, after the bridge.
+extern const char flood_batching_js[];
+
+// The page's key presses reported to a window that sees its keys only
+// through the page, the WebView2 window (key_reports.js): after the bridge.
+extern const char key_reports_js[];
+
 // The page zoom of a window whose runtime zoom cannot be set (the WebView2
 // window): injected into the top frame at document start, before the bridge,
 // which hands it each factor (css_page_zoom.js).

@@ -107,11 +107,13 @@ void connect_page_bridge(ModuleState& state, WebKitWebView* web_view) {
     // The key in a block of its own around the bridge: no global of the page holds it.
     const std::string bridge = "{ const tarnix_bridge_key = '" + state.bridge_key + "';\n" + host_bridge_js + "\n}";
     WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(web_view);
-    WebKitUserScript* script =
-        webkit_user_script_new(bridge.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-    webkit_user_content_manager_add_script(content, script);
-    webkit_user_script_unref(script);
+    // This window's keys are GTK's own: the page reports none.
+    for (const char* text : {bridge.c_str(), flood_batching_js}) {
+        WebKitUserScript* script = webkit_user_script_new(text, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                          WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+        webkit_user_content_manager_add_script(content, script);
+        webkit_user_script_unref(script);
+    }
     g_signal_connect(content, "script-message-received::tarnix_host", G_CALLBACK(on_message), &state);
     webkit_user_content_manager_register_script_message_handler(content, handler_name);
     g_signal_connect(webkit_web_view_get_context(web_view), "download-started", G_CALLBACK(on_download), nullptr);

@@ -9,7 +9,10 @@ const path = require('path');
 const vm = require('vm');
 const { session } = require('../../../support');
 
-const script = fs.readFileSync(path.join(__dirname, '..', '..', '..', '..', 'src', 'window', 'host_bridge', 'host_bridge.js'), 'utf8');
+const pageScript = (name) => fs.readFileSync(path.join(__dirname, '..', '..', '..', '..', 'src', 'window', 'host_bridge', name), 'utf8');
+const script = pageScript('host_bridge.js');
+const floodBatching = pageScript('flood_batching.js');
+const keyReports = pageScript('key_reports.js');
 const pieceUnits = 1 << 20;  // the contract: no content travels in pieces longer than this
 
 // The window's keydown listeners as the DOM runs them for a key press: the
@@ -62,6 +65,10 @@ function page({ frame = false, carrier = 'webkit', clock = null, key = '' } = {}
     if (clock) clock.install(context);
     // As the GTK host puts it into the page: its key in a block around the script.
     vm.runInContext(key ? `{ const tarnix_bridge_key = '${key}';\n${script}\n}` : script, context);
+    // As each window puts them in: the key reports only where the page is the
+    // window's only way to its keys.
+    if (carrier === 'webview') vm.runInContext(keyReports, context);
+    vm.runInContext(floodBatching, context);
     const stub = {
         save: () => events.push(['stub save']),
         copyText: () => events.push(['stub copyText']),
