@@ -94,9 +94,12 @@ async function startSpy(s, inspectorAddr, { env } = {}) {
 // A fake inspector that answers every connection with `reply` (bytes or
 // text), then `padding` bytes of "x", and closes; `reply` may instead be
 // { file }: the file's bytes as they are when each request arrives (the
-// driver rewrites it to change the reply). Resolves with { addr, port }.
+// driver rewrites it to change the reply), or { replies }: one a connection
+// in turn, the last one for every connection after. Resolves with { addr, port }.
 async function fakeInspector(s, reply, padding = 0) {
-    const source = reply.file ? `@${reply.file}` : Buffer.from(reply).toString('base64');
+    const source = reply.file ? `@${reply.file}`
+        : reply.replies ? reply.replies.map((one) => Buffer.from(one).toString('base64')).join(',')
+        : Buffer.from(reply).toString('base64');
     const child = s.spawn(process.execPath, [fakeScript, source, String(padding)], { stdio: ['ignore', 'pipe', 'ignore'] });
     const port = await firstLine(child, 10, 'the fake inspector');
     return { child, port: Number(port), addr: `127.0.0.1:${port}` };
