@@ -10,7 +10,7 @@ const { session, run, startNode, fakeInspector, consoleLines, freePort, waitFor,
 
 const [program, ...runner] = process.argv.slice(2);
 const windows = program.endsWith('.exe');
-const usage = 'usage: tarnix_inspector [--print-url] <inspector-http-addr e.g. 127.0.0.1:9229>';
+const usage = 'usage: tarnix_inspector [--print-url] [--follow] [--target=TEXT] <inspector-http-addr e.g. 127.0.0.1:9229>';
 const failedToRead = (addr) => `Error: failed to read inspector targets from http://${addr}/json\n\nCaused by:\n`;
 // The three lines for a target.
 const targetLines = consoleLines;
