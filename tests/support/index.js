@@ -19,6 +19,8 @@
 //   page.js       pageProbe: ask(expression), shows, clickOn, errors() of the
 //                 front-end's page; quickOpen (a file at a line by Ctrl+P)
 //   wine.js       wineSession: a Wine prefix and server for the session
+//   engines.js    engineBinary(name): node 22/24/26 and Deno as their npm
+//                 packages ship them (engines.json), fetched and checked once
 'use strict';
 module.exports = {
     ...require('./processes'),
@@ -29,4 +31,5 @@ module.exports = {
     ...require('./input'),
     ...require('./page'),
     ...require('./wine'),
+    ...require('./engines'),
 };
