@@ -178,7 +178,7 @@ void act(PageBridge& bridge, std::string_view frontend_address, const HostMessag
 HRESULT add_bridge_script(ICoreWebView2* webview) {
     // The zoom first: the bridge hands it the factor.
     HRESULT result = S_OK;
-    for (const char* text : {css_page_zoom_js, host_bridge_js}) {
+    for (const char* text : {css_page_zoom_js, host_bridge_js, worker_threads_js}) {
         const std::wstring script = utf16_from_utf8_lossy(text);
         ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler* added = make_add_script_completed_handler();
         result = webview->lpVtbl->AddScriptToExecuteOnDocumentCreated(webview, script.c_str(), added);

@@ -73,11 +73,12 @@ void on_download(WebKitWebContext*, WebKitDownload* download, gpointer) { webkit
 
 void connect_page_bridge(ModuleState& state, WebKitWebView* web_view) {
     WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(web_view);
-    WebKitUserScript* script =
-        webkit_user_script_new(host_bridge_js, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-    webkit_user_content_manager_add_script(content, script);
-    webkit_user_script_unref(script);
+    for (const char* text : {host_bridge_js, worker_threads_js}) {
+        WebKitUserScript* script = webkit_user_script_new(text, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                          WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+        webkit_user_content_manager_add_script(content, script);
+        webkit_user_script_unref(script);
+    }
     g_signal_connect(content, "script-message-received::tarnix_host", G_CALLBACK(on_message), &state);
     webkit_user_content_manager_register_script_message_handler(content, handler_name);
     g_signal_connect(webkit_web_view_get_context(web_view), "download-started", G_CALLBACK(on_download), nullptr);
