@@ -13,8 +13,9 @@
 // one (chrome-devtools-frontend 1.0.1705227) sends any Target or NodeWorker
 // call under js_app.html; the current one's child-target manager, which sends
 // Target.setAutoAttach, is installed only by the inspector's and the worker's
-// entry points, and node_app's own manager only by node_app.html. The row
-// reports those calls, so it shows when that changes.
+// entry points, and node_app's own manager only by node_app.html. Our window
+// now asks on js_app's behalf (src/window/host_bridge/worker_threads.js);
+// Chromium given js_app.html still does not. The row reports those calls.
 'use strict';
 const fs = require('fs');
 const path = require('path');
@@ -33,12 +34,12 @@ function writeFixture(folder) {
     return path.join(folder, 'worker_app.js');
 }
 
-// The Scope pane shows workerAnswer: 42 (a property row of the sidebar's scope tree).
-const scopeShows = "all('.scope-chain-sidebar-pane-section li, .scope-chain-sidebar-pane li, devtools-scope-chain-sidebar-pane li')" +
-    ".filter(visible).some((e) => /^workerAnswer\\s*:\\s*42$/.test(e.textContent.trim()))";
+// The Scope pane shows workerAnswer: 42 (a property row of the sidebar's
+// scope tree). Any visible list item: the older builds keep the tree in a
+// shadow root of its section, where a selector through the section finds nothing.
+const scopeShows = "all('li').filter(visible).some((e) => /^workerAnswer\\s*:\\s*42$/.test(e.textContent.trim()))";
 // What the Scope pane shows, for a failure's note.
-const scopeTexts = "all('.scope-chain-sidebar-pane-section li, .scope-chain-sidebar-pane li, devtools-scope-chain-sidebar-pane li')" +
-    ".filter(visible).map((e) => e.textContent.trim()).slice(0, 12)";
+const scopeTexts = "all('li').filter(visible).map((e) => e.textContent.trim()).filter((t) => /^[A-Za-z]+:/.test(t)).slice(0, 12)";
 
 // The spy's log of the row, asked about the worker's session.
 function workerLog(file) {

@@ -29,11 +29,13 @@ ChainedError quoting_body(std::string_view text, std::string body) {
 
 std::string ws_url(const WsTarget& target) { return (target.secure ? "wss://" : "ws://") + target.address; }
 
-Result<WsTarget> select_ws_target(std::string body, const TargetFilter& filter, bool* no_match) {
-    if (no_match) *no_match = false;
+Result<WsTarget> select_ws_target(std::string body, const TargetFilter& filter, bool* still_starting) {
+    if (still_starting) *still_starting = false;
     bool taken = false;
+    bool listed = false;  // the array holds an element
     std::optional<JsonStringText> url;  // a view into `body`
     const JsonSelection selection{target_members, [&](const JsonElement& element) {
+        listed = true;
         if (filter && std::none_of(element.members.begin(), element.members.end(),
                                    [&](const auto& member) { return contains(member, *filter); })) {
             return true;
@@ -46,11 +48,17 @@ Result<WsTarget> select_ws_target(std::string body, const TargetFilter& filter, 
     if (const JsonError* error = std::get_if<JsonError>(&read)) {
         return wrap_error(error_from_message(json_error_text(*error)), "inspector /json was not valid JSON");
     }
-    if (filter && !taken && std::get<JsonKind>(read) == JsonKind::array) {
-        if (no_match) *no_match = true;
+    const bool array = std::get<JsonKind>(read) == JsonKind::array;
+    if (filter && !taken && array) {
+        if (still_starting) *still_starting = true;
         return quoting_body("no target matching \"" + *filter + "\" in inspector /json: ", std::move(body));
     }
-    if (!url) return quoting_body("no webSocketDebuggerUrl in inspector /json: ", std::move(body));
+    if (!url) {
+        // An inspector answers [] between listening and registering its
+        // target (Deno for some tens of milliseconds, longer under load).
+        if (still_starting) *still_starting = array && !listed;
+        return quoting_body("no webSocketDebuggerUrl in inspector /json: ", std::move(body));
+    }
     WsTarget target{json_string_value(*url), false};
     if (target.address.starts_with("ws://")) {
         target.address.erase(0, 5);
@@ -61,9 +69,8 @@ Result<WsTarget> select_ws_target(std::string body, const TargetFilter& filter, 
     return target;
 }
 
-Result<WsTarget> discover_ws_target(std::string_view address, const TargetFilter& filter) {
+Result<WsTarget> discover_ws_target(std::string_view address, const TargetFilter& filter, const FetchTiming& timing) {
     std::string context = "failed to read inspector targets from http://" + std::string(address) + "/json";
-    const FetchTiming timing;
     const MonotonicTime deadline = monotonic_now() + timing.deadline;
     while (true) {
         FetchTiming remaining = timing;
@@ -71,11 +78,11 @@ Result<WsTarget> discover_ws_target(std::string_view address, const TargetFilter
                                       std::chrono::duration_cast<std::chrono::milliseconds>(deadline - monotonic_now()));
         Result<std::string> body = fetch_target_list(address, remaining);
         if (!body) return wrap_error(std::move(body).error(), std::move(context));
-        bool no_match = false;
-        Result<WsTarget> target = select_ws_target(std::move(body).value(), filter, &no_match);
+        bool still_starting = false;
+        Result<WsTarget> target = select_ws_target(std::move(body).value(), filter, &still_starting);
         if (target) return target;
-        // A target asked for by name may appear later (a worker starting).
-        if (!no_match || monotonic_now() >= deadline) return wrap_error(std::move(target).error(), std::move(context));
+        // The target may appear later: the engine or a worker still starting.
+        if (!still_starting || monotonic_now() >= deadline) return wrap_error(std::move(target).error(), std::move(context));
         sleep_for(timing.pause);
     }
 }

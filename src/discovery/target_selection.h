@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "base/result.h"
+#include "discovery/target_list_client.h"
 
 // Which target is taken: without text the first one; with text the first
 // whose "id", "title", "url" or "webSocketDebuggerUrl" is a string containing
@@ -26,14 +27,16 @@ std::string ws_url(const WsTarget& target);
 
 // Reads the body (the whole of it is checked as JSON) and takes the target.
 // Errors carry no outer context; the ones that quote the body take it over
-// instead of copying it. `no_match`, when given, is set to whether the
-// failure is only that no target matched the filter (a list that may still
-// change as the engine starts).
+// instead of copying it. `still_starting`, when given, is set to whether the
+// failure is only that the list is empty or that no target matched the filter
+// (a list that may still change as the engine starts).
 Result<WsTarget> select_ws_target(std::string body, const TargetFilter& filter = std::nullopt,
-                                  bool* no_match = nullptr);
+                                  bool* still_starting = nullptr);
 
 // Fetches the list (retrying until the deadline) and selects the target; with
-// a filter that nothing matches yet, the list is fetched again until the
-// deadline too. Every failure gets the context
-// "failed to read inspector targets from http://{}/json".
-Result<WsTarget> discover_ws_target(std::string_view address, const TargetFilter& filter = std::nullopt);
+// an empty list, or a filter that nothing matches yet, the list is fetched
+// again until the deadline too. Every failure gets the context
+// "failed to read inspector targets from http://{}/json". Tests shorten the
+// timing; the program uses the default.
+Result<WsTarget> discover_ws_target(std::string_view address, const TargetFilter& filter = std::nullopt,
+                                    const FetchTiming& timing = {});

@@ -8,7 +8,7 @@
 #include "base/result.h"
 
 inline constexpr const char* usage_text =
-    "usage: tarnix_inspector [--print-url] <inspector-http-addr e.g. 127.0.0.1:9229>";
+    "usage: tarnix_inspector [--print-url] [--follow] [--target=TEXT] <inspector-http-addr e.g. 127.0.0.1:9229>";
 
 struct LaunchOptions {
     bool print_url = false;          // "--print-url" given anywhere

@@ -10,7 +10,7 @@ const { session, run, startNode, fakeInspector, consoleLines, freePort, waitFor,
 
 const [program, ...runner] = process.argv.slice(2);
 const windows = program.endsWith('.exe');
-const usage = 'usage: tarnix_inspector [--print-url] <inspector-http-addr e.g. 127.0.0.1:9229>';
+const usage = 'usage: tarnix_inspector [--print-url] [--follow] [--target=TEXT] <inspector-http-addr e.g. 127.0.0.1:9229>';
 const failedToRead = (addr) => `Error: failed to read inspector targets from http://${addr}/json\n\nCaused by:\n`;
 // The three lines for a target.
 const targetLines = consoleLines;
@@ -49,11 +49,13 @@ session('command line end to end', async (s) => {
         '{"id":"w1","title":"worker: resize","url":"file:///app/resize.js","webSocketDebuggerUrl":"ws://h:1/w1"},\n' +
         '{"id":"u1","title":"worker: upload","url":"file:///app/upload.js","webSocketDebuggerUrl":"ws://h:1/u1"}]';
     const targetsFake = await fakeInspector(s, bytes(`HTTP/1.0 200 OK\r\nContent-Type: application/json\r\n\r\n${targets}`));
+    const emptyFake = await fakeInspector(s, bytes('HTTP/1.0 200 OK\r\n\r\n[]'));
     const slow = {
         refused: runProgram(['--print-url', `127.0.0.1:${refusedPort}`]),
         p: runProgram(['-p', addr]),
         huge: runProgram(['--print-url', huge.addr]),
         nomatch: runProgram(['--print-url', '--target=Upload', targetsFake.addr]),
+        empty: runProgram(['--print-url', emptyFake.addr]),
     };
 
     for (const args of [[], ['--print-url'], ['--print-url', '--verbose', '--']]) {
@@ -132,6 +134,26 @@ session('command line end to end', async (s) => {
         expectStatus(0); expectErr(''); expectOut(targetLines('h:1/w2'));
         s.check(r.elapsed >= 1000, `answered after ${Math.round(r.elapsed)} ms, before the target was listed`);
     });
+
+    // An inspector between listening and registering its target answers an
+    // empty list (Deno does): asked again until the target is listed, with or
+    // without --target. An empty list ever after ends as one that never has the target.
+    const emptyThenTarget = (empties, list) => ({
+        replies: [...Array(empties).fill('HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n\r\n[ ]'),
+            `HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n\r\n${list}`],
+    });
+    const starting = [
+        // name | replies | flags | the target taken
+        ['empty list three times, then the target', emptyThenTarget(3, '[{"id":"m1","webSocketDebuggerUrl":"ws://h:1/m1"}]'), [], 'h:1/m1'],
+        ['empty list, then targets, --target', emptyThenTarget(2, targets), ['--target=upload'], 'h:1/u1'],
+    ];
+    for (const [name, replies, flags, target] of starting) {
+        await s.case(`starting inspector: ${name}`, async () => {
+            const fake = await fakeInspector(s, replies);
+            r = await runProgram(['--print-url', ...flags, fake.addr]);
+            expectStatus(0); expectErr(''); expectOut(targetLines(target));
+        });
+    }
 
     // Replies a real inspector never sends: reply | exit status | stdout | stderr after the first lines (or null: not checked).
     const replies = [
@@ -251,6 +273,12 @@ session('command line end to end', async (s) => {
         r = await slow.huge;
         expectStatus(1); expectOut('');
         expectErr(`${failedToRead(huge.addr)}    malformed HTTP response from inspector\n`);
+    });
+    await s.case('empty list until the deadline', async () => {
+        r = await slow.empty;
+        expectStatus(1); expectOut('');
+        expectErr(`${failedToRead(emptyFake.addr)}    no webSocketDebuggerUrl in inspector /json: []\n`);
+        s.check(r.elapsed >= 5000, `reported after ${Math.round(r.elapsed)} ms, before the 5 s deadline`);
     });
     await s.case('--target without a match', async () => {
         r = await slow.nomatch;

@@ -223,7 +223,8 @@ TEST(DiscoverWsTarget, WrapsEveryFailureOnceWithoutRefetch) {
     const Case cases[] = {
         {"empty body", "HTTP/1.0 200 OK\r\n\r\n",
          {"inspector /json was not valid JSON", "EOF while parsing a value at line 1 column 0"}},
-        {"no target", "HTTP/1.0 200 OK\r\n\r\n[\n]\n", {"no webSocketDebuggerUrl in inspector /json: [\n]\n"}},
+        {"no usable target", "HTTP/1.0 200 OK\r\n\r\n[\n{\"id\":\"1\"}]\n",
+         {"no webSocketDebuggerUrl in inspector /json: [\n{\"id\":\"1\"}]\n"}},
     };
     for (const Case& c : cases) {
         FakeInspector inspector = start_fake_inspector(FakeBehaviour::reply_and_close, c.reply);
@@ -244,6 +245,36 @@ TEST(DiscoverWsTarget, WrapsEveryFailureOnceWithoutRefetch) {
     stop_fake_inspector(inspector);
     ASSERT_TRUE(target.ok()) << joined(target.error());
     EXPECT_EQ(target.value(), (WsTarget{"127.0.0.1:9229/target-1", false}));
+}
+
+// An empty list is an inspector between listening and registering its
+// target: fetched again until the deadline, then reported as it was.
+TEST(DiscoverWsTarget, EmptyListFetchedAgainUntilDeadline) {
+    struct Case {
+        const char* name;
+        TargetFilter filter;
+        const char* error;  // the text before the body
+    };
+    const Case cases[] = {
+        {"first target", std::nullopt, "no webSocketDebuggerUrl in inspector /json: "},
+        {"--target", std::string("w1"), "no target matching \"w1\" in inspector /json: "},
+    };
+    for (const Case& c : cases) {
+        FakeInspector inspector = start_fake_inspector(FakeBehaviour::reply_and_close, "HTTP/1.0 200 OK\r\n\r\n[\n]\n");
+        std::string address = address_of(inspector);
+        const MonotonicTime start = monotonic_now();
+        Result<WsTarget> target = discover_ws_target(address, c.filter, quick);
+        const auto waited = monotonic_now() - start;
+        std::vector<std::string> requests = fake_inspector_requests(inspector);
+        stop_fake_inspector(inspector);
+        ASSERT_FALSE(target.ok()) << c.name;
+        EXPECT_EQ(target.error().links, (std::vector<std::string>{
+                                            "failed to read inspector targets from http://" + address + "/json",
+                                            c.error + std::string("[\n]\n")}))
+            << c.name;
+        EXPECT_GT(requests.size(), 1u) << c.name << ": an empty list is fetched again";
+        EXPECT_GE(waited, quick.deadline) << c.name << ": reported before the deadline";
+    }
 }
 
 // A peer that sends its reply a byte now and then, each well within the

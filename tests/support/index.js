@@ -19,6 +19,8 @@
 //   page.js       pageProbe: ask(expression), shows, clickOn, errors() of the
 //                 front-end's page; quickOpen (a file at a line by Ctrl+P)
 //   wine.js       wineSession: a Wine prefix and server for the session
+//   engines.js    engineBinary(name): node 22/24/26 and Deno as their npm
+//                 packages ship them (engines.json), fetched and checked once
 // The helpers these run (not required, each a program or a page script of its own):
 //   inspector_spy.js      the spy: a proxy between the front-end and the inspector that logs both sides
 //   page_probe.cpp        preloaded into the program: injects page_error_report.js and
@@ -37,4 +39,5 @@ module.exports = {
     ...require('./input'),
     ...require('./page'),
     ...require('./wine'),
+    ...require('./engines'),
 };

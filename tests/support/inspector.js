@@ -10,6 +10,7 @@ const net = require('net');
 const path = require('path');
 const { freePort, waitFor, gone } = require('./processes');
 const { spyLog } = require('./spy_log');
+const { engineBinary, enginePins } = require('./engines');
 
 const spyScript = path.join(__dirname, 'inspector_spy.js');
 const fakeScript = path.join(__dirname, '..', 'cli', 'fake_inspector.js');
@@ -43,12 +44,18 @@ function firstLine(child, seconds, what) {
 // { child, pid, port, addr, id, wsTarget (the first target's WebSocket
 // address without ws://), errors() (node's stderr so far), attachedCount(),
 // stop() (kills it and waits for its end) }. Throws when it does not start
-// within 10 s. `node` runs another node binary than this one (a benchmark's).
-async function startNode(s, args, { port, env, node = process.execPath } = {}) {
+// within 10 s. `node` runs another node binary than this one (a benchmark's);
+// `engine` one of engines.json's instead (Deno as `deno run --inspect...`,
+// its cache in the session's folder); `brk` starts it paused (--inspect-brk).
+async function startNode(s, args, { port, env, node = process.execPath, engine, brk = false } = {}) {
     port = port || await freePort();
     const errFile = path.join(s.work, `node-${port}-${Date.now()}.err`);
-    const child = s.spawn(node, [`--inspect=127.0.0.1:${port}`, ...args],
-        { stdio: ['ignore', 'ignore', fs.openSync(errFile, 'w')], env: { ...s.env, ...env } });
+    const inspect = `--inspect${brk ? '-brk' : ''}=127.0.0.1:${port}`;
+    const deno = Boolean(engine) && enginePins[engine]?.package.startsWith('@deno/');
+    const program = engine ? engineBinary(engine) : node;
+    const engineEnv = deno ? { DENO_DIR: path.join(s.work, 'deno'), DENO_NO_UPDATE_CHECK: '1', NO_COLOR: '1' } : {};
+    const child = s.spawn(program, deno ? ['run', inspect, ...args] : [inspect, ...args],
+        { stdio: ['ignore', 'ignore', fs.openSync(errFile, 'w')], env: { ...s.env, ...engineEnv, ...env } });
     const addr = `127.0.0.1:${port}`;
     let list = null;
     await waitFor(10, async () => { list = await getJson(addr).catch(() => null); return Boolean(list && list.length) || gone(child.pid); });
@@ -62,7 +69,8 @@ async function startNode(s, args, { port, env, node = process.execPath } = {}) {
         id: list[0].id,
         wsTarget: list[0].webSocketDebuggerUrl.replace(/^ws:\/\//, ''),
         errors,
-        attachedCount: () => (errors().match(/^Debugger attached\./gm) || []).length,
+        // Node says so at each attachment, Deno at each session.
+        attachedCount: () => (errors().match(/^Debugger (attached|session started)\./gm) || []).length,
         async stop() {
             child.kill('SIGTERM');
             if (!await waitFor(10, () => gone(child.pid))) s.fail('node did not end');
@@ -94,9 +102,12 @@ async function startSpy(s, inspectorAddr, { env } = {}) {
 // A fake inspector that answers every connection with `reply` (bytes or
 // text), then `padding` bytes of "x", and closes; `reply` may instead be
 // { file }: the file's bytes as they are when each request arrives (the
-// driver rewrites it to change the reply). Resolves with { addr, port }.
+// driver rewrites it to change the reply), or { replies }: one a connection
+// in turn, the last one for every connection after. Resolves with { addr, port }.
 async function fakeInspector(s, reply, padding = 0) {
-    const source = reply.file ? `@${reply.file}` : Buffer.from(reply).toString('base64');
+    const source = reply.file ? `@${reply.file}`
+        : reply.replies ? reply.replies.map((one) => Buffer.from(one).toString('base64')).join(',')
+        : Buffer.from(reply).toString('base64');
     const child = s.spawn(process.execPath, [fakeScript, source, String(padding)], { stdio: ['ignore', 'pipe', 'ignore'] });
     const port = await firstLine(child, 10, 'the fake inspector');
     return { child, port: Number(port), addr: `127.0.0.1:${port}` };

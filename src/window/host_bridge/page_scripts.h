@@ -22,6 +22,10 @@ extern const char key_reports_js[];
 // which hands it each factor (css_page_zoom.js).
 extern const char css_page_zoom_js[];
 
+// Worker threads as targets of their own (worker_threads.js): injected into
+// the top frame at document start; it waits for the front-end's scripts.
+extern const char worker_threads_js[];
+
 // The body of an async function of the page with one parameter, `address`
 // (follow_reattach.js): true once the running front-end has re-attached to
 // the target of `address` in place, false when that address must be loaded.

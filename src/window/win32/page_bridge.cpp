@@ -133,7 +133,7 @@ HostPrimitives win32_primitives(PageBridge& bridge) {
 HRESULT add_bridge_script(ICoreWebView2* webview) {
     // The zoom first: the bridge hands it the factor.
     HRESULT result = S_OK;
-    for (const char* text : {css_page_zoom_js, host_bridge_js, key_reports_js, flood_batching_js}) {
+    for (const char* text : {css_page_zoom_js, host_bridge_js, key_reports_js, worker_threads_js, flood_batching_js}) {
         const std::wstring script = utf16_from_utf8_lossy(text);
         ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler* added = make_add_script_completed_handler();
         result = webview->lpVtbl->AddScriptToExecuteOnDocumentCreated(webview, script.c_str(), added);

@@ -42,23 +42,39 @@ TEST(TargetSelection, Accepted) {
 }
 
 TEST(TargetSelection, NoUsableTargetQuotesBody) {
-    const char* bodies[] = {
-        "[]",
-        R"({"webSocketDebuggerUrl":"ws://h:1/t"})",
-        R"([{"id":"1"},{"webSocketDebuggerUrl":"ws://h:1/t"}])",
-        R"([{"webSocketDebuggerUrl":1}])",
-        R"([{"webSocketDebuggerUrl":null}])",
-        R"([{"webSocketDebuggerUrl":["ws://h:1/t"]}])",
-        R"([{"webSocketDebuggerUrl":{}}])",
-        R"([{"WebSocketDebuggerUrl":"ws://h:1/t"}])",
-        R"(["ws://h:1/t"])",
-        "\"text\"",
-        "[\n  {\"id\": \"1\"}\n]\n",
+    struct Case {
+        const char* body;
+        bool still_starting;  // an empty list: the inspector has not registered its target yet (retried at start)
     };
-    for (const char* body : bodies) {
-        Result<WsTarget> target = select_ws_target(body);
-        ASSERT_FALSE(target.ok()) << body;
-        EXPECT_EQ(target.error().links, std::vector<std::string>{std::string("no webSocketDebuggerUrl in inspector /json: ") + body});
+    const Case cases[] = {
+        {"[]", true},
+        {" [\r\n\t] \n", true},
+        {R"({"webSocketDebuggerUrl":"ws://h:1/t"})", false},
+        {"{}", false},
+        {R"([{"id":"1"},{"webSocketDebuggerUrl":"ws://h:1/t"}])", false},
+        {R"([{"webSocketDebuggerUrl":1}])", false},
+        {R"([{"webSocketDebuggerUrl":null}])", false},
+        {R"([{"webSocketDebuggerUrl":["ws://h:1/t"]}])", false},
+        {R"([{"webSocketDebuggerUrl":{}}])", false},
+        {R"([{"WebSocketDebuggerUrl":"ws://h:1/t"}])", false},
+        {R"(["ws://h:1/t"])", false},
+        {"[[]]", false},
+        {"[{}]", false},
+        {"\"text\"", false},
+        {"\"[]\"", false},
+        {"[\n  {\"id\": \"1\"}\n]\n", false},
+    };
+    for (const Case& c : cases) {
+        bool still_starting = !c.still_starting;
+        Result<WsTarget> target = select_ws_target(c.body, std::nullopt, &still_starting);
+        ASSERT_FALSE(target.ok()) << c.body;
+        EXPECT_EQ(target.error().links, std::vector<std::string>{std::string("no webSocketDebuggerUrl in inspector /json: ") + c.body});
+        EXPECT_EQ(still_starting, c.still_starting) << c.body;
+    }
+    for (const char* body : {"", "[", "[] x", "[,]"}) {
+        bool still_starting = true;
+        EXPECT_FALSE(select_ws_target(body, std::nullopt, &still_starting).ok()) << body;
+        EXPECT_FALSE(still_starting) << "not JSON: " << body;
     }
 }
 
@@ -115,11 +131,11 @@ TEST(TargetSelection, FilterTakesFirstTargetContainingText) {
          "h:1/b"},
     };
     for (const Case& c : cases) {
-        bool no_match = true;
-        Result<WsTarget> target = select_ws_target(c.body, std::string(c.filter), &no_match);
+        bool still_starting = true;
+        Result<WsTarget> target = select_ws_target(c.body, std::string(c.filter), &still_starting);
         ASSERT_TRUE(target.ok()) << c.name << ": " << target.error().links[0];
         EXPECT_EQ(target.value().address, c.target) << c.name;
-        EXPECT_FALSE(no_match) << c.name;
+        EXPECT_FALSE(still_starting) << c.name;
     }
 }
 
@@ -127,7 +143,7 @@ TEST(TargetSelection, FilterWithoutMatch) {
     struct Case {
         const char* body;
         const char* filter;
-        bool no_match;      // nothing matched (retried at start)
+        bool still_starting;  // nothing matched (retried at start)
         const char* error;  // the text before the body
     };
     const Case cases[] = {
@@ -138,15 +154,15 @@ TEST(TargetSelection, FilterWithoutMatch) {
         {R"({"id":"x","webSocketDebuggerUrl":"ws://h:1/x"})", "x", false, "no webSocketDebuggerUrl in inspector /json: "},
     };
     for (const Case& c : cases) {
-        bool no_match = !c.no_match;
-        Result<WsTarget> target = select_ws_target(c.body, std::string(c.filter), &no_match);
+        bool still_starting = !c.still_starting;
+        Result<WsTarget> target = select_ws_target(c.body, std::string(c.filter), &still_starting);
         ASSERT_FALSE(target.ok()) << c.filter;
         EXPECT_EQ(target.error().links, std::vector<std::string>{c.error + std::string(c.body)}) << c.filter;
-        EXPECT_EQ(no_match, c.no_match) << c.filter;
+        EXPECT_EQ(still_starting, c.still_starting) << c.filter;
     }
-    bool no_match = true;
-    EXPECT_FALSE(select_ws_target("[", std::string("x"), &no_match).ok());
-    EXPECT_FALSE(no_match);
+    bool still_starting = true;
+    EXPECT_FALSE(select_ws_target("[", std::string("x"), &still_starting).ok());
+    EXPECT_FALSE(still_starting);
 }
 
 }  // namespace

@@ -92,9 +92,9 @@ session('the host bridge in the Windows window', async (s) => {
         for (const line of lines.filter((l) => l.startsWith('check FAILED'))) s.fail(line);
     });
 
-    await s.case('the bridge, page zoom, key reports and flood batching go into every document before the first navigation', async () => {
+    await s.case('the page scripts go into every document before the first navigation', async () => {
         const navigated = lines.findIndex((l) => l.startsWith('webview.Navigate '));
-        for (const name of ['css_page_zoom.js', 'host_bridge.js', 'key_reports.js', 'flood_batching.js']) {
+        for (const name of ['css_page_zoom.js', 'host_bridge.js', 'key_reports.js', 'worker_threads.js', 'flood_batching.js']) {
             const added = lines.indexOf(`webview.AddScriptToExecuteOnDocumentCreated ${name}`);
             s.check(added >= 0, `${name} was not added as it is`);
             s.check(added < navigated, `${name} was added after the navigation`);

@@ -108,7 +108,7 @@ void connect_page_bridge(ModuleState& state, WebKitWebView* web_view) {
     const std::string bridge = "{ const tarnix_bridge_key = '" + state.bridge_key + "';\n" + host_bridge_js + "\n}";
     WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(web_view);
     // This window's keys are GTK's own: the page reports none.
-    for (const char* text : {bridge.c_str(), flood_batching_js}) {
+    for (const char* text : {bridge.c_str(), worker_threads_js, flood_batching_js}) {
         WebKitUserScript* script = webkit_user_script_new(text, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                                           WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
         webkit_user_content_manager_add_script(content, script);
