@@ -10,6 +10,7 @@
 #include <webkit2/webkit2.h>
 
 #include "window/gtk/module/file_save.h"
+#include "window/gtk/module/finished_target.h"
 #include "window/gtk/module/gpu_render_node.h"
 #include "window/gtk/module/module_state.h"
 #include "window/gtk/module/page_bridge.h"
@@ -272,4 +273,8 @@ gboolean load_handed_over_address(gpointer start_address) {
 // Adding a source wakes the main loop from any thread.
 extern "C" __attribute__((visibility("default"))) void tarnix_gtk_navigate(const char* start_address) {
     g_idle_add_full(G_PRIORITY_DEFAULT, load_handed_over_address, g_strdup(start_address), g_free);
+}
+
+extern "C" __attribute__((visibility("default"))) void tarnix_gtk_let_finished_targets_go() {
+    if (module_state.web_view) let_finished_targets_go(WEBKIT_WEB_VIEW(module_state.web_view));
 }
