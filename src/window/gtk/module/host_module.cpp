@@ -244,6 +244,7 @@ extern "C" __attribute__((visibility("default"))) int tarnix_gtk_open(const Tarn
     g_signal_connect(web_view, "create", G_CALLBACK(on_create), nullptr);
     g_signal_connect(web_view, "close", G_CALLBACK(on_page_close), &state);
     keep_navigation_in_origin(WEBKIT_WEB_VIEW(web_view), state.policy, start_address);
+    recover_web_process(WEBKIT_WEB_VIEW(web_view), state.recovery, state.policy);
     // The web process starts with the load; the window is built while it does.
     webkit_web_view_load_uri(WEBKIT_WEB_VIEW(web_view), start_address);
 

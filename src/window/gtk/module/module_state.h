@@ -11,6 +11,7 @@
 #include "window/gtk/module/navigation_policy.h"
 #include "window/gtk/module/network_resource.h"
 #include "window/gtk/module/target_switch.h"
+#include "window/gtk/module/web_process_recovery.h"
 #include "window/gtk/module/zoom.h"
 #include "window/window_settings.h"
 
@@ -25,4 +26,5 @@ struct ModuleState {
     PageZoom zoom;
     SavedFiles saved_files;
     ResourceLoads resource_loads;
+    WebProcessRecovery recovery;
 };
