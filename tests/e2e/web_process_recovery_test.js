@@ -16,6 +16,7 @@ session('a dead web process', async (s) => {
     const enables = () => spy.log.count('Debugger.enable');
     const errLines = (win) => win.err().split('\n').filter(Boolean);
     let win = null;
+    let firstKill = 0;  // when the first kill was sent (performance clock)
 
     // Kills the web process below the window; its pid, or 0 when there was none.
     const killWebProcess = async () => {
@@ -31,6 +32,7 @@ session('a dead web process', async (s) => {
         if (!await win.attached(node, 1)) return;
         s.check(await waitFor(30, () => enables() >= 1), 'no Debugger.enable from the first page');
         const before = enables();
+        firstKill = performance.now();
         const old = await killWebProcess();
         if (!old) return;
         s.check(await waitFor(60, () => enables() > before), 'no Debugger.enable after the web process was killed');
@@ -41,9 +43,10 @@ session('a dead web process', async (s) => {
         win.same();
     });
 
-    // Within the minute of the first end: two more are each answered at
-    // once, the fourth with the wait for its turn, after which the page
-    // loads and attaches again.
+    // Two more ends are each answered at once; the fourth load comes no
+    // sooner than a minute after the first (on a busy machine the four ends
+    // may take that long by themselves: then it comes at once), and a fourth
+    // end within the minute says how long it waits.
     await s.case('three loads a minute, a fourth end waits for its turn', async () => {
         if (!win || win.gone()) return s.fail('no window from the case before');
         for (let i = 2; i <= 3; i++) {
@@ -53,15 +56,21 @@ session('a dead web process', async (s) => {
         }
         s.expect(errLines(win).filter((l) => l === again).length, 3, 'loads at once');
         const before = enables();
+        const fourthKill = performance.now();
         if (!await killWebProcess()) return;
         const waitLine = /^tarnix_inspector: the web view's process ended \(crashed\); loading the front-end again in (\d+) s$/;
-        const waits = () => errLines(win).filter((l) => waitLine.test(l));
-        s.check(await waitFor(10, () => waits().length === 1), () => `no line with the wait on stderr:\n${win.err()}`);
-        s.expect(enables(), before, 'Debugger.enable right after the fourth end');
-        const seconds = Number(waitLine.exec(waits()[0] || '')?.[1] || 60);
-        s.check(seconds > 0 && seconds <= 60, `a wait of ${seconds} s`);
-        s.check(await waitFor(seconds + 60, () => enables() > before), 'no Debugger.enable once the fourth load had its turn');
-        s.expect(errLines(win).length, 4, 'lines on stderr');
+        s.check(await waitFor(10, () => errLines(win).length === 4), () => `no fourth line on stderr:\n${win.err()}`);
+        const fourth = errLines(win)[3] || '';
+        if (fourthKill - firstKill < 50000) {
+            const seconds = Number(waitLine.exec(fourth)?.[1]);
+            s.check(seconds > 0 && seconds <= 60, `the fourth end within the minute: ${fourth}`);
+        } else {
+            s.check(fourth === again || waitLine.test(fourth), `the fourth line: ${fourth}`);
+        }
+        s.check(await waitFor(130, () => enables() > before), 'no Debugger.enable once the fourth load had its turn');
+        const attachedAgain = performance.now();
+        s.check(attachedAgain - firstKill >= 60000,
+            `the fourth load attached ${((attachedAgain - firstKill) / 1000).toFixed(1)} s after the first end: four loads within a minute`);
         win.same();
         await win.close(/^(tarnix_inspector: the web view's process ended \(crashed\); loading the front-end again( in \d+ s)?\n)+$/);
     });
