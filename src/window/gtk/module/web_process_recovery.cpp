@@ -51,10 +51,23 @@ void on_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpo
     recovery.pending_load = g_timeout_add(static_cast<guint>(wait.count()), on_turn, data);
 }
 
+// The web view is gone: so is a load waiting for its turn.
+void forget(gpointer data, GClosure*) {
+    auto* recovering = static_cast<Recovering*>(data);
+    if (recovering->recovery->pending_load != 0) g_source_remove(recovering->recovery->pending_load);
+    recovering->recovery->pending_load = 0;
+    delete recovering;
+}
+
 }  // namespace
 
 void recover_web_process(WebKitWebView* web_view, WebProcessRecovery& recovery, const NavigationPolicy& policy) {
     auto* recovering = new Recovering{web_view, &recovery, &policy};  // as long as the web view
-    g_signal_connect_data(web_view, "web-process-terminated", G_CALLBACK(on_terminated), recovering,
-                          [](gpointer data, GClosure*) { delete static_cast<Recovering*>(data); }, GConnectFlags{});
+    g_signal_connect_data(web_view, "web-process-terminated", G_CALLBACK(on_terminated), recovering, forget,
+                          GConnectFlags{});
+}
+
+void load_in_new_web_process(WebKitWebView* web_view, const char* address) {
+    webkit_web_view_terminate_web_process(web_view);
+    webkit_web_view_load_uri(web_view, address);
 }
