@@ -35,6 +35,7 @@ Result<void> run_startup(const std::vector<std::string>& arguments) {
     }
     expect_thread_beside_loop(ui.value());  // the writer of the lines
     if (launch.follow) {
+        let_finished_targets_go(ui.value());
         start_target_follower(FollowSetup{launch.inspector_address, launch.target_filter, ws_target.value(),
                                           frontend_override, ui.value()});
     }

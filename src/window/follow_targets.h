@@ -4,10 +4,12 @@
 // same way.
 #pragma once
 
-// A page re-attached in place keeps about 140 KB of each target it showed
-// (measured over 1,000 restarts); every so many targets it is loaded afresh
-// instead, which bounds that at the price of one slower restart in as many.
-inline constexpr int targets_per_page = 100;
+// A page re-attached in place keeps some of each target it showed (its web
+// process about 0.9 MB a restart over 1,000 restarts); every so many targets
+// it is loaded afresh instead (on Linux in a new web process, since the old
+// one keeps what it grew to), which bounds that at the price of one slower
+// restart in as many.
+inline constexpr int targets_per_page = 50;
 
 // How many targets the page showed since it was last loaded.
 struct TargetSwitches {

@@ -22,6 +22,14 @@ Result<InspectorUi> open_inspector_window(const std::string& frontend_url);
 // it. Does nothing once the window is gone.
 void request_navigation(const InspectorUi& ui, const std::string& frontend_url);
 
+// On the main thread, before the loop runs (--follow): a target whose main
+// context is gone, because its script ended or crashed and its inspector now
+// holds the process until the debugger disconnects, is disconnected (the
+// front-end shows its notice), so that the process ends and a restart loop
+// around it goes on to the next run. Without this the window stays on such a
+// target, as Chromium's does, for a look at what it left.
+void let_finished_targets_go(const InspectorUi& ui);
+
 // On the main thread, before the loop runs, when threads of the program's own
 // run beside the loop until the process ends (the writer of the information
 // lines, the --follow watcher): the end of the process then skips the

@@ -1,6 +1,6 @@
 // --follow's moves of the page on the window's thread, against a fake web
 // view that records Navigate and ExecuteScript and lets the test answer each
-// script: in place by the re-attach script, loaded every 100th target, and
+// script: in place by the re-attach script, loaded every targets_per_page-th target, and
 // loaded when the page's answer (or its absence) says it cannot move.
 #include "window/win32/follow_navigation.h"
 
@@ -83,7 +83,7 @@ struct Following {
 
 constexpr const char* page_source = "http://devtools.localhost/js_app.html?ws=127.0.0.1:9229/target-1";
 
-TEST(Win32FollowedPage, MovesInPlaceAndLoadsEveryHundredthTarget) {
+TEST(Win32FollowedPage, MovesInPlaceAndLoadsEveryFiftiethTarget) {
     Following following;
     for (int target = 1; target <= 2 * targets_per_page; ++target) {
         const std::size_t scripts = following.webview.scripts.size();
@@ -99,7 +99,7 @@ TEST(Win32FollowedPage, MovesInPlaceAndLoadsEveryHundredthTarget) {
             EXPECT_TRUE(take_reattach_outcome(following.page, page_source, reattach_moved_message));
         }
     }
-    EXPECT_EQ(following.webview.navigated, (std::vector<std::wstring>{wide_address_of(100), wide_address_of(200)}));
+    EXPECT_EQ(following.webview.navigated, (std::vector<std::wstring>{wide_address_of(50), wide_address_of(100)}));
 }
 
 TEST(Win32FollowedPage, LoadsWhereThePageCannotMove) {

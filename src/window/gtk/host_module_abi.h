@@ -55,6 +55,10 @@ typedef void (*TarnixGtkIterate)(void);
 // the web view there (the window stays as it is when the page is gone).
 typedef void (*TarnixGtkNavigate)(const char* start_address);
 
+// On the main thread, before the loop runs (--follow): the web view's pages
+// let a finished target go (window/inspector_window.h).
+typedef void (*TarnixGtkLetFinishedTargetsGo)(void);
+
 }  // extern "C"
 
 inline constexpr const char* tarnix_gtk_module_file = "tarnix_window_gtk.so";
@@ -63,3 +67,4 @@ inline constexpr const char* tarnix_gtk_installed_folder = "lib/tarnix_inspector
 inline constexpr const char* tarnix_gtk_open_symbol = "tarnix_gtk_open";
 inline constexpr const char* tarnix_gtk_iterate_symbol = "tarnix_gtk_iterate";
 inline constexpr const char* tarnix_gtk_navigate_symbol = "tarnix_gtk_navigate";
+inline constexpr const char* tarnix_gtk_let_finished_targets_go_symbol = "tarnix_gtk_let_finished_targets_go";

@@ -14,6 +14,7 @@ struct InspectorUiState {
     std::exception_ptr held_failure;
     TarnixGtkIterate iterate = nullptr;  // from the module, once it is open
     TarnixGtkNavigate navigate = nullptr;  // likewise; set before any other thread sees the state
+    TarnixGtkLetFinishedTargetsGo let_finished_targets_go = nullptr;  // likewise
 };
 
 // Callbacks over `state` for the module. Each catches whatever it raises and

@@ -55,9 +55,14 @@ Result<InspectorUi> open_inspector_window(const std::string& frontend_url) {
     auto navigate = reinterpret_cast<TarnixGtkNavigate>(::dlsym(module, tarnix_gtk_navigate_symbol));
     if (!navigate) return wrap_error(error_from_message(last_dl_error()), window_failure);
 
+    auto let_go = reinterpret_cast<TarnixGtkLetFinishedTargetsGo>(
+        ::dlsym(module, tarnix_gtk_let_finished_targets_go_symbol));
+    if (!let_go) return wrap_error(error_from_message(last_dl_error()), window_failure);
+
     auto state = std::make_shared<InspectorUiState>();
     state->iterate = iterate;
     state->navigate = navigate;
+    state->let_finished_targets_go = let_go;
     const TarnixGtkCallbacks callbacks = gtk_host_callbacks(*state);
     const std::string start_address = scheme_form_start_address(frontend_url);
     const std::string title(inspector_window_title);
@@ -78,6 +83,10 @@ Result<InspectorUi> open_inspector_window(const std::string& frontend_url) {
 
 void request_navigation(const InspectorUi& ui, const std::string& frontend_url) {
     if (ui.state && ui.state->navigate) ui.state->navigate(scheme_form_start_address(frontend_url).c_str());
+}
+
+void let_finished_targets_go(const InspectorUi& ui) {
+    if (ui.state && ui.state->let_finished_targets_go) ui.state->let_finished_targets_go();
 }
 
 // The loop ends the process with _exit: no exit routines run anyway.

@@ -13,6 +13,10 @@ extern const char host_bridge_js[];
 // with shared console stacks (flood_batching.js): both windows, after the bridge.
 extern const char flood_batching_js[];
 
+// Under --follow, the inspector's connection closed once the target's main
+// context is gone, so that a finished debuggee can end (follow_finished.js).
+extern const char follow_finished_js[];
+
 // The page's key presses reported to a window that sees its keys only
 // through the page, the WebView2 window (key_reports.js): after the bridge.
 extern const char key_reports_js[];

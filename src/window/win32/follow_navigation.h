@@ -5,8 +5,8 @@
 // target in place by the shared re-attach script (the host bridge's
 // follow_reattach.js), run with ExecuteScript; the page posts the script's outcome back as a web message,
 // since ExecuteScript does not wait for a promise. A page that cannot move
-// (still loading, another front-end, a failing script), and every 100th
-// target, get the address loaded with Navigate instead.
+// (still loading, another front-end, a failing script), and every
+// targets_per_page-th target, get the address loaded with Navigate instead.
 #pragma once
 
 #include <windows.h>

@@ -3,6 +3,7 @@
 #include "window/inspector_window.h"
 
 #include "window/start_address.h"
+#include "window/win32/follow_finished.h"
 #include "window/win32/follow_navigation.h"
 #include "window/win32/webview2_host.h"
 #include "window/win32/window_settings_file.h"
@@ -35,6 +36,11 @@ Result<InspectorUi> open_inspector_window(const std::string& frontend_url) {
 
 void request_navigation(const InspectorUi& ui, const std::string& frontend_url) {
     if (ui.state) post_navigation_request(ui.state->shell.window, frontend_url);
+}
+
+void let_finished_targets_go(const InspectorUi& ui) {
+    // A runtime that refuses the script leaves the window as it is without --follow.
+    if (ui.state && ui.state->web_view.webview) let_finished_targets_go(ui.state->web_view.webview);
 }
 
 void expect_thread_beside_loop(const InspectorUi& ui) {

@@ -1,5 +1,6 @@
 #include "window/gtk/module/follow_switch.h"
 
+#include "window/gtk/module/web_process_recovery.h"
 #include "window/host_bridge/page_scripts.h"
 
 namespace {
@@ -33,7 +34,7 @@ void switch_target(WebKitWebView* web_view, NavigationPolicy& policy, TargetSwit
                    const char* start_address) {
     move_start_address(policy, start_address);
     if (next_target_loads_page(switches)) {
-        load(web_view, start_address);
+        if (gtk_widget_get_parent(GTK_WIDGET(web_view))) load_in_new_web_process(web_view, start_address);
         return;
     }
     GVariantDict arguments;

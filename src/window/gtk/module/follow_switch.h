@@ -3,9 +3,9 @@
 // DevTools host re-attaches its main target: no reload, so the console, the
 // open files and the selection stay, and the new target is attached in the
 // time a WebSocket takes to open. Anything else (a page still loading, a
-// front-end without that entry, another page) gets the address loaded, and so
-// does every 100th target, so that what the page keeps of old targets stays
-// bounded.
+// front-end without that entry, another page) gets the address loaded, and
+// every targets_per_page-th target gets it loaded in a new web process, so
+// that what the page keeps of old targets stays bounded.
 #pragma once
 
 #include <webkit2/webkit2.h>

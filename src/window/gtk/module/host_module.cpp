@@ -11,6 +11,7 @@
 
 #include "frontend/frontend_scheme.h"
 #include "window/gtk/module/file_save.h"
+#include "window/gtk/module/follow_finished.h"
 #include "window/gtk/module/gpu_render_node.h"
 #include "window/gtk/module/module_state.h"
 #include "window/gtk/module/page_bridge.h"
@@ -243,6 +244,7 @@ extern "C" __attribute__((visibility("default"))) int tarnix_gtk_open(const Tarn
     g_signal_connect(web_view, "create", G_CALLBACK(on_create), nullptr);
     g_signal_connect(web_view, "close", G_CALLBACK(on_page_close), &state);
     keep_navigation_in_origin(WEBKIT_WEB_VIEW(web_view), state.policy, start_address);
+    recover_web_process(WEBKIT_WEB_VIEW(web_view), state.recovery, state.policy);
     // The web process starts with the load; the window is built while it does.
     webkit_web_view_load_uri(WEBKIT_WEB_VIEW(web_view), start_address);
 
@@ -272,4 +274,8 @@ gboolean load_handed_over_address(gpointer start_address) {
 // Adding a source wakes the main loop from any thread.
 extern "C" __attribute__((visibility("default"))) void tarnix_gtk_navigate(const char* start_address) {
     g_idle_add_full(G_PRIORITY_DEFAULT, load_handed_over_address, g_strdup(start_address), g_free);
+}
+
+extern "C" __attribute__((visibility("default"))) void tarnix_gtk_let_finished_targets_go() {
+    if (module_state.web_view) let_finished_targets_go(WEBKIT_WEB_VIEW(module_state.web_view));
 }

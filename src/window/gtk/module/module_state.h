@@ -13,6 +13,7 @@
 #include "window/gtk/module/navigation_policy.h"
 #include "window/gtk/module/network_resource.h"
 #include "window/gtk/module/follow_switch.h"
+#include "window/gtk/module/web_process_recovery.h"
 #include "window/gtk/module/zoom.h"
 #include "window/host_bridge/host_actions.h"
 #include "window/window_settings.h"
@@ -30,6 +31,7 @@ struct ModuleState {
     std::string bridge_key;          // what every message of the bridge begins with
     SaveFolder save_folder;
     ResourceLoads resource_loads;
+    WebProcessRecovery recovery;
 };
 
 // The web view, or null once the page closed itself.
