@@ -38,7 +38,7 @@ async function runBridgeSteps(s, wine, program, addr, { name, steps, timeout }) 
         env: {
             TARNIX_STANDIN_LOG: windowsPath(log),
             TARNIX_STANDIN_SCRIPT: `bridge=${windowsPath(stepsFile)}`,
-            TARNIX_STANDIN_PAGE_SCRIPTS: ['host_bridge.js', 'css_page_zoom.js'].map((f) => windowsPath(path.join(hostBridge, f))).join(';'),
+            TARNIX_STANDIN_PAGE_SCRIPTS: ['host_bridge.js', 'css_page_zoom.js', 'worker_threads.js'].map((f) => windowsPath(path.join(hostBridge, f))).join(';'),
         },
     });
     const lines = fs.existsSync(log) ? fs.readFileSync(log, 'utf8').split('\n') : [];

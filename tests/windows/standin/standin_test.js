@@ -109,7 +109,7 @@ session(`stand-in runtime${microsoft ? ", with Microsoft's loader" : ''}`, async
             timeout: 60000,
             env: {
                 ...env, TARNIX_STANDIN_LOG: windowsPath(logFile), TARNIX_STANDIN_SCRIPT: script,
-                TARNIX_STANDIN_PAGE_SCRIPTS: ['host_bridge.js', 'css_page_zoom.js']
+                TARNIX_STANDIN_PAGE_SCRIPTS: ['host_bridge.js', 'css_page_zoom.js', 'worker_threads.js']
                     .map((name) => windowsPath(path.join(__dirname, '..', '..', '..', 'src', 'window', 'host_bridge', name))).join(';'),
                 TARNIX_STANDIN_ASSETS: windowsPath(assets), WINEPATH: windowsPath(path.dirname(planted)),
             },
