@@ -9,11 +9,6 @@
 // start, before the front-end's own scripts.
 extern const char host_bridge_js[];
 
-// The page zoom of a window whose runtime zoom cannot be set (the WebView2
-// window): injected into the top frame at document start, before the bridge,
-// which hands it each factor (css_page_zoom.js).
-extern const char css_page_zoom_js[];
-
 // The body of an async function of the page with one parameter, `address`
 // (reattach_target.js): true once the running front-end has re-attached to
 // the target of `address` in place, false when that address must be loaded.

@@ -92,13 +92,12 @@ session('the host bridge in the Windows window', async (s) => {
         for (const line of lines.filter((l) => l.startsWith('check FAILED'))) s.fail(line);
     });
 
-    await s.case('the bridge and page zoom scripts go into every document before the first navigation', async () => {
+    await s.case('the bridge script goes into every document before the first navigation, and no other', async () => {
         const navigated = lines.findIndex((l) => l.startsWith('webview.Navigate '));
-        for (const name of ['css_page_zoom.js', 'host_bridge.js']) {
-            const added = lines.indexOf(`webview.AddScriptToExecuteOnDocumentCreated ${name}`);
-            s.check(added >= 0, `${name} was not added as it is`);
-            s.check(added < navigated, `${name} was added after the navigation`);
-        }
+        const added = lines.filter((l) => l.startsWith('webview.AddScriptToExecuteOnDocumentCreated '));
+        s.expect(added.join('\n'), 'webview.AddScriptToExecuteOnDocumentCreated host_bridge.js', 'scripts added for every document');
+        const at = lines.indexOf('webview.AddScriptToExecuteOnDocumentCreated host_bridge.js');
+        s.check(at >= 0 && at < navigated, 'host_bridge.js was added after the navigation');
     });
 
     await s.case('a save goes through the common dialog to the file, piece by piece', async () => {
