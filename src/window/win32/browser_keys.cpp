@@ -31,9 +31,10 @@ WindowKeyAction window_action(UINT key, bool ctrl, bool alt) {
 }
 
 // The runtime's other browser keys: print, find, its developer tools, search.
-bool is_other_browser_key(UINT key, bool ctrl, bool alt) {
+bool is_other_browser_key(UINT key, bool ctrl, bool shift, bool alt) {
     if (key == VK_F3 || key == VK_F12 || key == VK_BROWSER_SEARCH || key == VK_BROWSER_REFRESH) return true;
-    return ctrl && !alt && (key == 'P' || key == 'F' || key == 'G' || key == 'C');
+    if (!ctrl || alt) return false;
+    return key == 'P' || key == 'F' || key == 'G' || (shift && key == 'C');
 }
 
 struct AcceleratorKeyPressed {
@@ -78,11 +79,11 @@ constexpr ICoreWebView2AcceleratorKeyPressedEventHandlerVtbl accelerator_key_pre
 
 }  // namespace
 
-RuntimeKeyDecision runtime_key_decision(UINT virtual_key, bool pressed, bool ctrl, bool, bool alt,
+RuntimeKeyDecision runtime_key_decision(UINT virtual_key, bool pressed, bool ctrl, bool shift, bool alt,
                                         bool browser_keys_on) {
     // Off, every key is the page's: the window's come through its reports.
     if (!browser_keys_on) return {};
-    if (is_back_or_forward(virtual_key, ctrl, alt) || is_other_browser_key(virtual_key, ctrl, alt)) {
+    if (is_back_or_forward(virtual_key, ctrl, alt) || is_other_browser_key(virtual_key, ctrl, shift, alt)) {
         return {true, WindowKeyAction::none};
     }
     const WindowKeyAction action = window_action(virtual_key, ctrl, alt);
