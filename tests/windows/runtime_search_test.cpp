@@ -193,7 +193,7 @@ TEST(LoaderOverrides, VariableThenPolicyByProgramThenEveryProgram) {
 
 // This prefix has neither WebView2Loader.dll beside the test nor a runtime.
 TEST(InstalledRuntime, NothingFoundIsTheLoadersFileNotFound) {
-    const EnvironmentStart started = start_environment_creation(nullptr, nullptr);
+    const EnvironmentStart started = start_environment_creation(nullptr, nullptr, L"");
     EXPECT_FALSE(started.called);
     EXPECT_EQ(started.result, HRESULT(0x80070002));
 }

@@ -43,7 +43,11 @@ SLOTS(ICoreWebView2EnvironmentOptionsVtbl, 11);
 
 SLOT(ICoreWebView2ControllerVtbl, put_IsVisible, 4);
 SLOT(ICoreWebView2ControllerVtbl, put_Bounds, 6);
+SLOT(ICoreWebView2ControllerVtbl, get_ZoomFactor, 7);
+SLOT(ICoreWebView2ControllerVtbl, put_ZoomFactor, 8);
+SLOT(ICoreWebView2ControllerVtbl, add_ZoomFactorChanged, 9);
 SLOT(ICoreWebView2ControllerVtbl, MoveFocus, 12);
+SLOT(ICoreWebView2ControllerVtbl, add_AcceleratorKeyPressed, 19);
 SLOT(ICoreWebView2ControllerVtbl, NotifyParentWindowPositionChanged, 23);
 SLOT(ICoreWebView2ControllerVtbl, Close, 24);
 SLOT(ICoreWebView2ControllerVtbl, get_CoreWebView2, 25);
@@ -53,6 +57,7 @@ SLOT(ICoreWebView2Vtbl, get_Settings, 3);
 SLOT(ICoreWebView2Vtbl, Navigate, 5);
 SLOT(ICoreWebView2Vtbl, add_NavigationStarting, 7);
 SLOT(ICoreWebView2Vtbl, add_FrameNavigationStarting, 17);
+SLOT(ICoreWebView2Vtbl, add_ProcessFailed, 25);
 SLOT(ICoreWebView2Vtbl, AddScriptToExecuteOnDocumentCreated, 27);
 SLOT(ICoreWebView2Vtbl, ExecuteScript, 29);
 SLOT(ICoreWebView2Vtbl, add_WebMessageReceived, 34);
@@ -101,10 +106,20 @@ SLOT(ICoreWebView2HttpHeadersCollectionIteratorVtbl, get_HasCurrentHeader, 4);
 SLOT(ICoreWebView2HttpHeadersCollectionIteratorVtbl, MoveNext, 5);
 SLOTS(ICoreWebView2HttpHeadersCollectionIteratorVtbl, 6);
 
+SLOT(ICoreWebView2Settings3Vtbl, put_AreBrowserAcceleratorKeysEnabled, 24);
+SLOTS(ICoreWebView2Settings3Vtbl, 25);
+
+SLOT(ICoreWebView2ProcessFailedEventArgsVtbl, get_ProcessFailedKind, 3);
+SLOTS(ICoreWebView2ProcessFailedEventArgsVtbl, 4);
+SLOT(ICoreWebView2AcceleratorKeyPressedEventArgsVtbl, get_KeyEventKind, 3);
+SLOT(ICoreWebView2AcceleratorKeyPressedEventArgsVtbl, get_VirtualKey, 4);
+SLOT(ICoreWebView2AcceleratorKeyPressedEventArgsVtbl, put_Handled, 8);
+
 SLOT(ICoreWebView2DeferralVtbl, Complete, 3);
 SLOTS(ICoreWebView2DeferralVtbl, 4);
 SLOT(ICoreWebView2NewWindowRequestedEventArgsVtbl, put_Handled, 6);
 SLOTS(ICoreWebView2NewWindowRequestedEventArgsVtbl, 11);
+SLOT(ICoreWebView2DownloadStartingEventArgsVtbl, put_Cancel, 5);
 SLOT(ICoreWebView2DownloadStartingEventArgsVtbl, get_ResultFilePath, 6);
 SLOT(ICoreWebView2DownloadStartingEventArgsVtbl, put_ResultFilePath, 7);
 SLOT(ICoreWebView2DownloadStartingEventArgsVtbl, put_Handled, 9);
@@ -138,11 +153,20 @@ SLOT(ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandlerVtbl, Invok
 SLOTS(ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandlerVtbl, 4);
 SLOT(ICoreWebView2WebMessageReceivedEventHandlerVtbl, Invoke, 3);
 SLOTS(ICoreWebView2WebMessageReceivedEventHandlerVtbl, 4);
+SLOT(ICoreWebView2ProcessFailedEventHandlerVtbl, Invoke, 3);
+SLOTS(ICoreWebView2ProcessFailedEventHandlerVtbl, 4);
+SLOT(ICoreWebView2ZoomFactorChangedEventHandlerVtbl, Invoke, 3);
+SLOTS(ICoreWebView2ZoomFactorChangedEventHandlerVtbl, 4);
+SLOT(ICoreWebView2AcceleratorKeyPressedEventHandlerVtbl, Invoke, 3);
+SLOTS(ICoreWebView2AcceleratorKeyPressedEventHandlerVtbl, 4);
 
 // The runtime passes these by value and by pointer in its own layout.
 static_assert(sizeof(EventRegistrationToken) == 8);
 static_assert(sizeof(WebResourceContext) == 4 && sizeof(WebResourceRequestSourceKinds) == 4);
 static_assert(sizeof(MoveFocusReason) == 4);
+static_assert(sizeof(ProcessFailedKind) == 4 && sizeof(KeyEventKind) == 4);
+static_assert(browser_process_exited == 0 && render_process_exited == 1 && render_process_unresponsive == 2);
+static_assert(key_down == 0 && key_up == 1 && system_key_down == 2 && system_key_up == 3);
 static_assert(web_resource_request_source_kinds_all == 4294967295u);
 
 std::string guid_text(const GUID& guid) {
@@ -167,6 +191,7 @@ TEST(WebView2Abi, InterfaceIdentifiersAreTheRuntimes) {
         {"ICoreWebView2_4", iid_webview_4, "{20D02D59-6DF2-42DC-BD06-F98A694B1302}"},
         {"ICoreWebView2_22", iid_webview_22, "{DB75DFC7-A857-4632-A398-6969DDE26C0A}"},
         {"ICoreWebView2Settings", iid_settings, "{E562E4F0-D7FA-43AC-8D71-C05150499F00}"},
+        {"ICoreWebView2Settings3", iid_settings3, "{FDB5AB74-AF33-4854-84F0-0A631DEB5EBA}"},
         {"ICoreWebView2Settings4", iid_settings4, "{CB56846C-4168-4D53-B04F-03B6D6796FF2}"},
         {"ICoreWebView2Settings5", iid_settings5, "{183E7052-1D03-43A0-AB99-98E043B66B39}"},
         {"ICoreWebView2Settings6", iid_settings6, "{11CB3ACD-9BC8-43B8-83BF-F40753714F87}"},
@@ -207,6 +232,15 @@ TEST(WebView2Abi, InterfaceIdentifiersAreTheRuntimes) {
          "{57213F19-00E6-49FA-8E07-898EA01ECBD2}"},
         {"ICoreWebView2WebMessageReceivedEventArgs", iid_web_message_received_event_args,
          "{0F99A40C-E962-4207-9E92-E3D542EFF849}"},
+        {"ICoreWebView2ProcessFailedEventHandler", iid_process_failed_event_handler,
+         "{79E0AEA4-990B-42D9-AA1D-0FCC2E5BC7F1}"},
+        {"ICoreWebView2ProcessFailedEventArgs", iid_process_failed_event_args, "{8155A9A4-1474-4A86-8CAE-151B0FA6B8CA}"},
+        {"ICoreWebView2ZoomFactorChangedEventHandler", iid_zoom_factor_changed_event_handler,
+         "{B52D71D6-C4DF-4543-A90C-64A3E60F38CB}"},
+        {"ICoreWebView2AcceleratorKeyPressedEventHandler", iid_accelerator_key_pressed_event_handler,
+         "{B29C7E28-FA79-41A8-8E44-65811C76DCB2}"},
+        {"ICoreWebView2AcceleratorKeyPressedEventArgs", iid_accelerator_key_pressed_event_args,
+         "{9F760F8A-FB79-42BE-9990-7B56900FA9C7}"},
     };
     for (const Case& c : cases) EXPECT_EQ(guid_text(c.iid), c.text) << c.name;
 }

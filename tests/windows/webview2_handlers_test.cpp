@@ -106,9 +106,8 @@ struct FakeDownloadArgs {
     ICoreWebView2DownloadStartingEventArgs com;
     ULONG refs = 1;
     int releases = 0;
-    std::wstring path = L"C:\\Users\\me\\Downloads\\trace.json";
-    std::vector<std::wstring> paths_put;
-    std::vector<BOOL> handled;
+    std::vector<BOOL> cancelled;
+    int other_calls = 0;
 };
 
 TEST(Win32PageEvents, NewWindowIsHandledWithoutOne) {
@@ -129,20 +128,20 @@ TEST(Win32PageEvents, NewWindowIsHandledWithoutOne) {
     release(handler);
 }
 
-TEST(Win32PageEvents, DownloadKeepsTheProposedPathAndHidesTheIndicator) {
+TEST(Win32PageEvents, DownloadIsCancelled) {
     static const ICoreWebView2DownloadStartingEventArgsVtbl vtbl = [] {
         ICoreWebView2DownloadStartingEventArgsVtbl slots{};
         slots.unknown = fake_unknown_slots<FakeDownloadArgs, ICoreWebView2DownloadStartingEventArgs>();
-        slots.get_ResultFilePath = [](ICoreWebView2DownloadStartingEventArgs* self, LPWSTR* path) -> HRESULT {
-            *path = runtime_text(reinterpret_cast<FakeDownloadArgs*>(self)->path.c_str());
+        slots.put_Cancel = [](ICoreWebView2DownloadStartingEventArgs* self, BOOL cancel) -> HRESULT {
+            reinterpret_cast<FakeDownloadArgs*>(self)->cancelled.push_back(cancel);
             return S_OK;
         };
-        slots.put_ResultFilePath = [](ICoreWebView2DownloadStartingEventArgs* self, LPCWSTR path) -> HRESULT {
-            reinterpret_cast<FakeDownloadArgs*>(self)->paths_put.push_back(path);
+        slots.put_ResultFilePath = [](ICoreWebView2DownloadStartingEventArgs* self, LPCWSTR) -> HRESULT {
+            ++reinterpret_cast<FakeDownloadArgs*>(self)->other_calls;
             return S_OK;
         };
-        slots.put_Handled = [](ICoreWebView2DownloadStartingEventArgs* self, BOOL handled) -> HRESULT {
-            reinterpret_cast<FakeDownloadArgs*>(self)->handled.push_back(handled);
+        slots.put_Handled = [](ICoreWebView2DownloadStartingEventArgs* self, BOOL) -> HRESULT {
+            ++reinterpret_cast<FakeDownloadArgs*>(self)->other_calls;
             return S_OK;
         };
         return slots;
@@ -151,8 +150,8 @@ TEST(Win32PageEvents, DownloadKeepsTheProposedPathAndHidesTheIndicator) {
     args.com.lpVtbl = &vtbl;
     ICoreWebView2DownloadStartingEventHandler* handler = make_download_starting_handler();
     EXPECT_EQ(handler->lpVtbl->Invoke(handler, nullptr, &args.com), S_OK);
-    EXPECT_EQ(args.paths_put, std::vector<std::wstring>{args.path});
-    EXPECT_EQ(args.handled, std::vector<BOOL>{TRUE});
+    EXPECT_EQ(args.cancelled, std::vector<BOOL>{TRUE});
+    EXPECT_EQ(args.other_calls, 0);
     release(handler);
 }
 

@@ -10,11 +10,10 @@
 // Beside it, one concern a file: flood_batching.js (both windows) and
 // key_reports.js (the WebView2 window only).
 // The page's zoom is the native side's: it tells the bridge every factor it
-// shows (__tarnixHostBridge.zoomed), before the page is laid out at it, so
-// that zoomFactor() answers at once and is current when the front-end reads
-// it on the resize a zoom brings. Where the native side cannot zoom the page
-// itself (WebView2), the page zooms (css_page_zoom.js) at the factor the
-// bridge asks for as the page starts and is told after each change.
+// shows (__tarnixHostBridge.zoomed), so that zoomFactor() answers at once.
+// With WebView2 the bridge asks for the factor as the page starts (the
+// runtime keeps the zoom across loads and tells the native side only of
+// changes).
 (() => {
     'use strict';
     if (window.top !== window || '__tarnixHostBridge' in globalThis) return;
@@ -54,7 +53,6 @@
             zoomed(factor) {
                 if (typeof factor !== 'number' || !Number.isFinite(factor) || factor <= 0) return;
                 zoom_factor = factor;
-                globalThis.__tarnixPageZoom?.set(factor);
             },
         }),
     });

@@ -21,11 +21,6 @@ extern const char follow_finished_js[];
 // through the page, the WebView2 window (key_reports.js): after the bridge.
 extern const char key_reports_js[];
 
-// The page zoom of a window whose runtime zoom cannot be set (the WebView2
-// window): injected into the top frame at document start, before the bridge,
-// which hands it each factor (css_page_zoom.js).
-extern const char css_page_zoom_js[];
-
 // Worker threads as targets of their own (worker_threads.js): injected into
 // the top frame at document start; it waits for the front-end's scripts.
 extern const char worker_threads_js[];

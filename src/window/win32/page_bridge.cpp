@@ -12,6 +12,7 @@
 #include "window/host_bridge/host_message.h"
 #include "window/host_bridge/page_reply.h"
 #include "window/host_bridge/page_scripts.h"
+#include "window/win32/controller_zoom.h"
 #include "window/win32/network_resource.h"
 #include "window/win32/page_script.h"
 #include "window/win32/window_settings_file.h"
@@ -89,15 +90,6 @@ void open_in_browser(const std::string& url) {
     ShellExecuteW(nullptr, L"open", wide.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 }
 
-// A new factor is shown at once and remembered for the next run.
-void zoom_page(PageBridge& bridge, ZoomChange change) {
-    bridge.zoom = changed_zoom(bridge.zoom, change);
-    run_in_page(bridge.webview, page_zoom_script(bridge.zoom));
-    if (bridge.remembered == nullptr) return;
-    bridge.remembered->zoom = bridge.zoom;
-    if (bridge.settings_path != nullptr) write_window_settings(*bridge.settings_path, *bridge.remembered);
-}
-
 // This window sees its keys only through the page: the bridge reports them.
 HostPrimitives win32_primitives(PageBridge& bridge) {
     PageBridge* b = &bridge;
@@ -131,9 +123,8 @@ HostPrimitives win32_primitives(PageBridge& bridge) {
 }  // namespace
 
 HRESULT add_bridge_script(ICoreWebView2* webview) {
-    // The zoom first: the bridge hands it the factor.
     HRESULT result = S_OK;
-    for (const char* text : {css_page_zoom_js, host_bridge_js, key_reports_js, worker_threads_js, flood_batching_js}) {
+    for (const char* text : {host_bridge_js, key_reports_js, worker_threads_js, flood_batching_js}) {
         const std::wstring script = utf16_from_utf8_lossy(text);
         ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler* added = make_add_script_completed_handler();
         result = webview->lpVtbl->AddScriptToExecuteOnDocumentCreated(webview, script.c_str(), added);

@@ -2,10 +2,9 @@
 // host bridge's host_bridge.js) is added for every document before its own
 // scripts; the texts the page posts come as web messages, are read and
 // checked by the shared code (window/host_bridge/) and acted on here; the
-// answers run in the page with ExecuteScript. The window's keys reach it only
+// answers run in the page with ExecuteScript. The window's keys reach it
 // through the page, as the bridge's reports of the page's key presses; the
-// page zoom is the page's own CSS zoom (css_page_zoom.js), at the factor kept
-// here, since the runtime's zoom cannot be set from our declarations. A save shows the common Save
+// page zoom is the controller's (controller_zoom.h). A save shows the common Save
 // dialog, posted to the window so that no dialog opens inside one of the
 // runtime's events; each piece of the content is appended to the chosen file
 // as it arrives, so a large file is never held whole.
@@ -31,7 +30,8 @@ struct PageBridge {
     HostCore host;                                     // the page's calls, its saved files and loads
     SaveFolder folder;                                 // where the last save went
     bool* thread_started = nullptr;                    // set once a load runs on a thread of its own
-    double zoom = 1.0;                                 // the page's zoom factor: kept here and handed to each page
+    webview2::ICoreWebView2Controller* controller = nullptr;  // the shell's: zoomed through it
+    double zoom = 1.0;                                 // the factor shown, as the runtime last reported it
     WindowSettings* remembered = nullptr;              // the shell's settings: a new zoom is written into them
     const std::wstring* settings_path = nullptr;       // and into their file; empty: nowhere
 };
@@ -40,8 +40,7 @@ struct PageBridge {
 // from then on.
 void connect_host_core(PageBridge& bridge);
 
-// Adds the page zoom and the bridge scripts to every document the web view
-// loads from now on.
+// Adds the bridge's scripts to every document the web view loads from now on.
 HRESULT add_bridge_script(webview2::ICoreWebView2* webview);
 
 // A text the page at `source` posted: acted on when the shared check takes

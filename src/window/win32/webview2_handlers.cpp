@@ -119,14 +119,11 @@ struct DownloadStarting {
     static constexpr const GUID& iid = iid_download_starting_event_handler;
 };
 
+// Nothing the page starts is written or shown, as in the Linux window: the
+// front-end saves through its host instead.
 HRESULT STDMETHODCALLTYPE download_starting(ICoreWebView2DownloadStartingEventHandler*, ICoreWebView2*,
                                             ICoreWebView2DownloadStartingEventArgs* args) {
-    LPWSTR path = nullptr;
-    if (SUCCEEDED(args->lpVtbl->get_ResultFilePath(args, &path)) && path != nullptr) {
-        args->lpVtbl->put_ResultFilePath(args, path);
-        CoTaskMemFree(path);
-    }
-    return args->lpVtbl->put_Handled(args, TRUE);
+    return args->lpVtbl->put_Cancel(args, TRUE);
 }
 
 constexpr ICoreWebView2DownloadStartingEventHandlerVtbl download_starting_vtbl = {

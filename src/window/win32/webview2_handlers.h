@@ -42,7 +42,7 @@ webview2::ICoreWebView2NewWindowRequestedEventHandler* make_new_window_requested
 // The page closing itself destroys the host window; the top-level window stays.
 webview2::ICoreWebView2WindowCloseRequestedEventHandler* make_window_close_requested_handler(HWND host);
 
-// Every download goes to the proposed path, without the runtime's indicator.
+// Every download the page starts is cancelled: nothing written, nothing shown.
 webview2::ICoreWebView2DownloadStartingEventHandler* make_download_starting_handler();
 
 // Cancels every navigation the window's navigation rule refuses.

@@ -4,10 +4,14 @@
 
 #include "platform/win32/wide_text.h"
 #include "window/start_address.h"
+#include "window/win32/browser_keys.h"
+#include "window/win32/controller_zoom.h"
 #include "window/win32/devtools_scheme.h"
 #include "window/win32/environment_options.h"
 #include "window/win32/held_failure.h"
+#include "window/win32/profile_folder.h"
 #include "window/win32/host_window.h"
+#include "window/win32/process_failure.h"
 #include "window/win32/ui_language.h"
 #include "window/win32/webview2_error.h"
 #include "window/win32/webview2_handlers.h"
@@ -30,9 +34,10 @@ HRESULT register_handler(Handler* handler, Register&& call) {
     return result;
 }
 
-Result<ICoreWebView2Environment*> create_environment_with(ICoreWebView2EnvironmentOptions* options) {
+Result<ICoreWebView2Environment*> create_environment_with(ICoreWebView2EnvironmentOptions* options,
+                                                          const std::wstring& profile_folder) {
     EnvironmentCompletedHandler* completed = make_environment_completed_handler();
-    const EnvironmentStart started = start_environment_creation(options, &completed->com);
+    const EnvironmentStart started = start_environment_creation(options, &completed->com, profile_folder);
     if (!started.called || FAILED(started.result)) {
         ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler = &completed->com;
         release(handler);
@@ -57,9 +62,13 @@ Result<ICoreWebView2Environment*> create_environment_with(ICoreWebView2Environme
 // The loader step calls the runtime again with the same options after a
 // failed completion, and Microsoft's loader takes no reference of its own for
 // that: the options live until the completion has arrived, on every road.
+// A profile folder that cannot be used is reported as such, before the
+// runtime could blame itself for it.
 Result<ICoreWebView2Environment*> create_environment() {
+    Result<std::wstring> profile_folder = prepare_profile_folder();
+    if (!profile_folder) return std::move(profile_folder).error();
     ICoreWebView2EnvironmentOptions* options = make_environment_options(web_view_browser_arguments, user_ui_language());
-    Result<ICoreWebView2Environment*> environment = create_environment_with(options);
+    Result<ICoreWebView2Environment*> environment = create_environment_with(options, profile_folder.value());
     release(options);
     return environment;
 }
@@ -108,17 +117,21 @@ HRESULT put_optional(ICoreWebView2Settings* settings, const GUID& iid, Put&& put
     return result;
 }
 
-HRESULT apply_settings(ICoreWebView2* webview) {
+// `browser_keys_on` tells whether the runtime still acts on its browser keys
+// (it has no setting to turn them off).
+HRESULT apply_settings(ICoreWebView2* webview, bool& browser_keys_on) {
     ICoreWebView2Settings* settings = nullptr;
     HRESULT result = webview->lpVtbl->get_Settings(webview, &settings);
     if (FAILED(result)) return result;
     const ICoreWebView2SettingsVtbl& slots = *settings->lpVtbl;
+    HRESULT keys = S_OK;
     const HRESULT in_order[] = {
         slots.put_IsStatusBarEnabled(settings, FALSE),
         slots.put_AreDefaultContextMenusEnabled(settings, TRUE),
         slots.put_IsZoomControlEnabled(settings, FALSE),
         slots.put_AreDevToolsEnabled(settings, FALSE),
         slots.put_IsScriptEnabled(settings, TRUE),
+        (browser_keys_on = !turn_browser_keys_off(settings, keys), keys),
         put_optional<ICoreWebView2Settings4>(settings, iid_settings4, [](ICoreWebView2Settings4* s) {
             return s->lpVtbl->put_IsGeneralAutofillEnabled(s, TRUE);
         }),
@@ -216,11 +229,19 @@ Result<void> build_web_view(WindowShell& shell, const std::string& frontend_url,
     made.controller = controller.value();
 
     HRESULT result = made.controller->lpVtbl->get_CoreWebView2(made.controller, &made.webview);
-    if (SUCCEEDED(result)) result = apply_settings(made.webview);
+    bool browser_keys_on = true;
+    if (SUCCEEDED(result)) result = apply_settings(made.webview, browser_keys_on);
+    if (SUCCEEDED(result)) result = add_runtime_key_handler(made.controller, shell.window, browser_keys_on);
+    shell.bridge.controller = made.controller;
+    shell.bridge.zoom = shell.remembered.zoom.value_or(1.0);
+    shell.bridge.remembered = &shell.remembered;
+    shell.bridge.settings_path = &shell.settings_path;
+    if (SUCCEEDED(result)) result = start_controller_zoom(made.controller, shell.bridge);
     // The rule compares what the runtime reports with what it was given.
     const std::wstring start_address = utf16_from_utf8_lossy(http_form_start_address(frontend_url));
     shell.followed.address = wtf8_from_utf16(start_address);
     if (SUCCEEDED(result)) result = add_page_events(made.webview, made.host, &shell.followed.address);
+    if (SUCCEEDED(result)) result = add_process_failed_handler(made.webview, shell.window);
     if (SUCCEEDED(result)) result = add_page_messages(made.webview, shell);
     if (SUCCEEDED(result)) result = add_bridge_script(made.webview);
     if (SUCCEEDED(result)) result = register_devtools_scheme(made.webview, made.environment, webview_id);
@@ -239,9 +260,6 @@ Result<void> build_web_view(WindowShell& shell, const std::string& frontend_url,
     shell.bridge.webview = made.webview;
     shell.bridge.window = shell.window;
     shell.bridge.thread_started = &shell.end_by_termination;
-    shell.bridge.zoom = shell.remembered.zoom.value_or(1.0);
-    shell.bridge.remembered = &shell.remembered;
-    shell.bridge.settings_path = &shell.settings_path;
     shell.bridge.frontend_address = &shell.followed.address;
     connect_host_core(shell.bridge);
 
@@ -271,6 +289,7 @@ Result<WebViewHost> create_web_view(WindowShell& shell, const std::string& front
     WebViewHost made;
     Result<void> built = build_web_view(shell, frontend_url, made);
     if (built) return made;
+    shell.bridge.controller = nullptr;
     if (shell.fit.controller != nullptr) release(shell.fit.controller);
     release(shell.followed.webview);
     release(shell.bridge.webview);

@@ -23,9 +23,12 @@ struct WebViewHost {
 // holds its navigations and its frames' to the window's navigation rule from
 // `shell.followed.address`, navigates to `frontend_url` (in its http://devtools.
 // form, which becomes that start address), installs the
-// handling that keeps it at the client area, shows and focuses it. Errors read
-// "failed to create webview (is the WebView2 runtime installed?)" with the
-// web view layer's text as cause; what was made is released first.
+// handling that keeps it at the client area, shows and focuses it; the
+// profile goes to profile_folder.h's folder, the zoom starts at the shell's
+// remembered factor. Errors read "cannot use the web view's profile folder
+// <folder>" with the OS error, or "failed to create webview (is the WebView2
+// runtime installed?)" with the web view layer's text as cause; what was
+// made is released first.
 Result<WebViewHost> create_web_view(WindowShell& shell, const std::string& frontend_url);
 
 // Dispatches the thread's messages until `arrived` is set by a completion

@@ -9,6 +9,7 @@
 #include "base/internal_failure.h"
 #include "platform/os_error.h"
 #include "platform/win32/wide_text.h"
+#include "window/win32/browser_keys.h"
 #include "window/win32/dark_frame.h"
 #include "window/win32/dpi_awareness.h"
 #include "window/win32/drop_target.h"
@@ -81,6 +82,8 @@ LRESULT CALLBACK inspector_window_procedure(HWND window, UINT message, WPARAM wp
         handle_web_view_fit_message(shell->fit, message, wparam);
         handle_followed_page_message(shell->followed, message, lparam);
         handle_page_bridge_message(shell->bridge, message, lparam);
+        handle_runtime_key_message(shell->bridge, shell->followed.address, message, wparam);
+        handle_process_failed_message(*shell, message, wparam);
         if (std::optional<LoopEventKind> kind = event_kind_for(message)) deliver_window_event(*shell, *kind);
     });
     // The close request is the loop's to decide: the window is not destroyed by it.

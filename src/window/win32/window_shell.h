@@ -15,6 +15,7 @@
 #include "window/window_settings.h"
 #include "window/win32/follow_navigation.h"
 #include "window/win32/page_bridge.h"
+#include "window/win32/process_failure.h"
 #include "window/win32/web_view_fit.h"
 
 struct WindowShell {
@@ -25,6 +26,7 @@ struct WindowShell {
     WebViewFit fit;                          // installed once the web view exists
     FollowedPage followed;                   // --follow's moves of the page, once the web view exists
     PageBridge bridge;                       // the host bridge's calls from the page, once the web view exists
+    PageRestarts restarts;                   // the page's renderer brought back in the last minute
     bool end_by_termination = false;         // another thread of ours runs: end without DLL detach and atexit
     std::wstring settings_path;              // where the window's place is remembered; empty: nowhere
     WindowSettings remembered;               // as read before the window opened; the place updated at the close

@@ -25,6 +25,17 @@ const GUID iid_webview = {0x76ECEACB, 0x0462, 0x4D94, {0xAC, 0x83, 0x42, 0x3A, 0
 const GUID iid_webview_4 = {0x20D02D59, 0x6DF2, 0x42DC, {0xBD, 0x06, 0xF9, 0x8A, 0x69, 0x4B, 0x13, 0x02}};
 const GUID iid_webview_22 = {0xDB75DFC7, 0xA857, 0x4632, {0xA3, 0x98, 0x69, 0x69, 0xDD, 0xE2, 0x6C, 0x0A}};
 const GUID iid_settings = {0xE562E4F0, 0xD7FA, 0x43AC, {0x8D, 0x71, 0xC0, 0x51, 0x50, 0x49, 0x9F, 0x00}};
+const GUID iid_settings3 = {0xFDB5AB74, 0xAF33, 0x4854, {0x84, 0xF0, 0x0A, 0x63, 0x1D, 0xEB, 0x5E, 0xBA}};
+const GUID iid_process_failed_event_handler = {
+    0x79E0AEA4, 0x990B, 0x42D9, {0xAA, 0x1D, 0x0F, 0xCC, 0x2E, 0x5B, 0xC7, 0xF1}};
+const GUID iid_process_failed_event_args = {
+    0x8155A9A4, 0x1474, 0x4A86, {0x8C, 0xAE, 0x15, 0x1B, 0x0F, 0xA6, 0xB8, 0xCA}};
+const GUID iid_zoom_factor_changed_event_handler = {
+    0xB52D71D6, 0xC4DF, 0x4543, {0xA9, 0x0C, 0x64, 0xA3, 0xE6, 0x0F, 0x38, 0xCB}};
+const GUID iid_accelerator_key_pressed_event_handler = {
+    0xB29C7E28, 0xFA79, 0x41A8, {0x8E, 0x44, 0x65, 0x81, 0x1C, 0x76, 0xDC, 0xB2}};
+const GUID iid_accelerator_key_pressed_event_args = {
+    0x9F760F8A, 0xFB79, 0x42BE, {0x99, 0x90, 0x7B, 0x56, 0x90, 0x0F, 0xA9, 0xC7}};
 const GUID iid_settings4 = {0xCB56846C, 0x4168, 0x4D53, {0xB0, 0x4F, 0x03, 0xB6, 0xD6, 0x79, 0x6F, 0xF2}};
 const GUID iid_settings5 = {0x183E7052, 0x1D03, 0x43A0, {0xAB, 0x99, 0x98, 0xE0, 0x43, 0xB6, 0x6B, 0x39}};
 const GUID iid_settings6 = {0x11CB3ACD, 0x9BC8, 0x43B8, {0x83, 0xBF, 0xF4, 0x07, 0x53, 0x71, 0x4F, 0x87}};
@@ -350,6 +361,29 @@ std::vector<void*> overwrite_freed_memory() {
     return blocks;
 }
 
+// The profile, as the runtime keeps it: the folder given, else the
+// executable's full path with ".WebView2"; the environment fails where it
+// cannot be made or written.
+HRESULT make_user_data_folder(PCWSTR given) {
+    std::wstring folder = given == nullptr ? std::wstring() : std::wstring(given);
+    if (folder.empty()) {
+        wchar_t program[MAX_PATH] = {};
+        GetModuleFileNameW(nullptr, program, MAX_PATH);
+        folder = std::wstring(program) + L".WebView2";
+    }
+    DWORD error = ERROR_SUCCESS;
+    if (!CreateDirectoryW(folder.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) error = GetLastError();
+    if (error == ERROR_SUCCESS) {
+        HANDLE file = CreateFileW((folder + L"\\Local State").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file == INVALID_HANDLE_VALUE) error = GetLastError();
+        else CloseHandle(file);
+    }
+    if (error == ERROR_SUCCESS) return S_OK;
+    record("user data folder refused: \"" + utf8(folder) + "\" " + hex(HRESULT_FROM_WIN32(error)));
+    return HRESULT_FROM_WIN32(error);
+}
+
 }  // namespace
 
 // The runtime client's entry point, as the loader calls it.
@@ -370,6 +404,7 @@ extern "C" __declspec(dllexport) HRESULT STDMETHODCALLTYPE CreateWebViewEnvironm
         record("runtime client " + utf8(path));
     }
     if (const HRESULT failed = scripted_failure("environment_call"); FAILED(failed)) return failed;
+    const HRESULT profile = make_user_data_folder(user_data_folder);
 
     // The options, through their own interface.
     void* own_options = nullptr;
@@ -398,8 +433,9 @@ extern "C" __declspec(dllexport) HRESULT STDMETHODCALLTYPE CreateWebViewEnvironm
     }
 
     void* completed = keep_handler(handler, iid_environment_completed_handler, "environment completion");
-    post_step([completed] {
-        const HRESULT failed = scripted_failure("environment_completion");
+    post_step([completed, profile] {
+        HRESULT failed = scripted_failure("environment_completion");
+        if (SUCCEEDED(failed)) failed = profile;
         Object* environment = FAILED(failed) ? nullptr : make_environment();
         record("environment completion " + hex(failed));
         // The loader calls again from inside a failed completion: memory the

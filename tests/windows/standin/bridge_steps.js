@@ -1,6 +1,6 @@
 // The program under Wine against the stand-in runtime playing the page's
-// bridge from a steps file (user.cpp), with the host bridge and page zoom
-// scripts put into the page: what the stand-in's bridge and keys tests share.
+// bridge from a steps file (user.cpp), with the host bridge script put into
+// the page: what the stand-in's bridge and keys tests share.
 'use strict';
 const fs = require('fs');
 const path = require('path');
@@ -26,9 +26,10 @@ function pageScripts(lines) {
 
 // One run of `program` attached to `addr` under `wine`, the stand-in playing
 // `steps` (the steps file's lines; the files are named after `name` in the
-// session's work folder). Resolves with the run's result (wine.run's), the
-// stand-in's record as lines, and what the program ran in the page.
-async function runBridgeSteps(s, wine, program, addr, { name, steps, timeout }) {
+// session's work folder), with more of the stand-in's script words in
+// `script`. Resolves with the run's result (wine.run's), the stand-in's
+// record as lines, and what the program ran in the page.
+async function runBridgeSteps(s, wine, program, addr, { name, steps, timeout, script = '' }) {
     const stepsFile = path.join(s.work, `${name}.steps`);
     fs.writeFileSync(stepsFile, `${steps.join('\n')}\n`);
     const log = path.join(s.work, `${name}.log`);
@@ -37,8 +38,8 @@ async function runBridgeSteps(s, wine, program, addr, { name, steps, timeout }) 
         timeout,
         env: {
             TARNIX_STANDIN_LOG: windowsPath(log),
-            TARNIX_STANDIN_SCRIPT: `bridge=${windowsPath(stepsFile)}`,
-            TARNIX_STANDIN_PAGE_SCRIPTS: ['host_bridge.js', 'css_page_zoom.js', 'key_reports.js', 'worker_threads.js', 'flood_batching.js'].map((f) => windowsPath(path.join(hostBridge, f))).join(';'),
+            TARNIX_STANDIN_SCRIPT: `${script ? `${script},` : ''}bridge=${windowsPath(stepsFile)}`,
+            TARNIX_STANDIN_PAGE_SCRIPTS: ['host_bridge.js', 'key_reports.js', 'worker_threads.js', 'flood_batching.js'].map((f) => windowsPath(path.join(hostBridge, f))).join(';'),
         },
     });
     const lines = fs.existsSync(log) ? fs.readFileSync(log, 'utf8').split('\n') : [];

@@ -92,13 +92,13 @@ session('the host bridge in the Windows window', async (s) => {
         for (const line of lines.filter((l) => l.startsWith('check FAILED'))) s.fail(line);
     });
 
-    await s.case('the page scripts go into every document before the first navigation', async () => {
+    await s.case('the page scripts go into every document before the first navigation, in order, and no other', async () => {
         const navigated = lines.findIndex((l) => l.startsWith('webview.Navigate '));
-        for (const name of ['css_page_zoom.js', 'host_bridge.js', 'key_reports.js', 'worker_threads.js', 'flood_batching.js']) {
-            const added = lines.indexOf(`webview.AddScriptToExecuteOnDocumentCreated ${name}`);
-            s.check(added >= 0, `${name} was not added as it is`);
-            s.check(added < navigated, `${name} was added after the navigation`);
-        }
+        const added = lines.filter((l) => l.startsWith('webview.AddScriptToExecuteOnDocumentCreated '));
+        const expected = ['host_bridge.js', 'key_reports.js', 'worker_threads.js', 'flood_batching.js'].map((name) => `webview.AddScriptToExecuteOnDocumentCreated ${name}`);
+        s.expect(added.join('\n'), expected.join('\n'), 'scripts added for every document');
+        const at = lines.indexOf(expected[expected.length - 1]);
+        s.check(at >= 0 && at < navigated, 'the page scripts were added after the navigation');
     });
 
     await s.case('a save goes through the common dialog to the file, piece by piece', async () => {

@@ -341,8 +341,18 @@ HRESULT STDMETHODCALLTYPE new_window_handled(NewWindowArgs* self, BOOL handled) 
 struct DownloadArgs {
     Object base;
     std::wstring path;
+    BOOL cancel;
 };
 
+HRESULT STDMETHODCALLTYPE download_get_cancel(DownloadArgs* self, BOOL* cancel) {
+    *cancel = self->cancel;
+    return S_OK;
+}
+HRESULT STDMETHODCALLTYPE download_put_cancel(DownloadArgs* self, BOOL cancel) {
+    record("download_args.put_Cancel " + std::to_string(cancel));
+    self->cancel = cancel;
+    return S_OK;
+}
 HRESULT STDMETHODCALLTYPE get_result_path(DownloadArgs* self, LPWSTR* path) {
     record("download_args.get_ResultFilePath");
     *path = task_text(self->path);
@@ -373,14 +383,34 @@ void raise_new_window() {
     kept_none(&args->base);
 }
 
+// A `download` link of the page: the runtime writes the file to the result
+// path (in the user's Downloads) unless the handler cancels it; Handled only
+// hides the runtime's own display of it.
 void raise_download() {
-    static const Slot* slots = slot_table(
-        11,
-        {{6, Slot(&get_result_path)}, {7, Slot(&put_result_path)}, {9, Slot(&download_handled)}});
-    auto* args = new DownloadArgs{{}, L"C:\\users\\tester\\Downloads\\report \u00e9t\u00e9.txt"};
+    static const Slot* slots = slot_table(11,
+                                          {{4, Slot(&download_get_cancel)},
+                                           {5, Slot(&download_put_cancel)},
+                                           {6, Slot(&get_result_path)},
+                                           {7, Slot(&put_result_path)},
+                                           {9, Slot(&download_handled)}});
+    const std::wstring downloads = environment_value(L"USERPROFILE") + L"\\Downloads";
+    auto* args = new DownloadArgs{{}, downloads + L"\\report \u00e9t\u00e9.txt", FALSE};
     adopt(&args->base, slots, "download_args", {&iid_download_starting_event_args});
-    record("raise DownloadStarting");
+    record("raise DownloadStarting \"" + utf8(args->path) + "\"");
     call_slot(browser().page.download_starting, 3, static_cast<void*>(browser().webview), static_cast<void*>(args));
+    if (args->cancel) {
+        record("download cancelled");
+    } else {
+        CreateDirectoryW(downloads.c_str(), nullptr);
+        HANDLE file = CreateFileW(args->path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                                  nullptr);
+        if (file != INVALID_HANDLE_VALUE) {
+            DWORD written = 0;
+            WriteFile(file, "report\n", 7, &written, nullptr);
+            CloseHandle(file);
+        }
+        record("download written \"" + utf8(args->path) + "\"");
+    }
     kept_none(&args->base);
 }
 

@@ -33,9 +33,22 @@ constexpr char pinch_zoom[] = "put_IsPinchZoomEnabled";
 constexpr char swipe[] = "put_IsSwipeNavigationEnabled";
 constexpr char non_client[] = "put_IsNonClientRegionSupportEnabled";
 
+HRESULT STDMETHODCALLTYPE get_browser_keys(Object*, BOOL* enabled) {
+    *enabled = browser().control.browser_keys;
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE put_browser_keys(Object*, BOOL enabled) {
+    record("settings.put_AreBrowserAcceleratorKeysEnabled " + std::to_string(enabled));
+    browser().control.browser_keys = enabled != FALSE;
+    return S_OK;
+}
+
 Object* make_settings() {
     static const Slot* slots = slot_table(39,
                                           {{4, Slot(&put_setting<script_enabled>)},
+                                           {23, Slot(&get_browser_keys)},
+                                           {24, Slot(&put_browser_keys)},
                                            {10, Slot(&put_setting<status_bar>)},
                                            {12, Slot(&put_setting<dev_tools>)},
                                            {14, Slot(&put_setting<context_menus>)},
@@ -46,7 +59,9 @@ Object* make_settings() {
                                            {38, Slot(&put_setting<non_client>)}});
     auto* settings = new Object{};
     std::vector<const GUID*> iids = {&iid_settings};
-    if (!script().old_runtime) iids.insert(iids.end(), {&iid_settings4, &iid_settings5, &iid_settings6, &iid_settings9});
+    if (!script().old_runtime) {
+        iids.insert(iids.end(), {&iid_settings3, &iid_settings4, &iid_settings5, &iid_settings6, &iid_settings9});
+    }
     adopt(settings, slots, "settings", iids);
     return settings;
 }
@@ -78,6 +93,18 @@ HRESULT STDMETHODCALLTYPE navigate(Object*, LPCWSTR uri) {
     post_step([address = std::wstring(uri)] {
         if (!raise_navigation_starting(false, address)) return;
         browser().navigated = address;
+        reset_user_zoom();
+        start_page();
+    });
+    return S_OK;
+}
+
+// The runtime loads the page's document again: NavigationStarting, then the page.
+HRESULT STDMETHODCALLTYPE reload(Object*) {
+    record("webview.Reload");
+    post_step([] {
+        if (!raise_navigation_starting(false, browser().navigated)) return;
+        reset_user_zoom();
         start_page();
     });
     return S_OK;
@@ -118,6 +145,10 @@ HRESULT STDMETHODCALLTYPE add_frame_navigation_starting(Object*, void* handler, 
                        browser().page.frame_navigation_starting, token);
 }
 
+HRESULT STDMETHODCALLTYPE add_process_failed(Object*, void* handler, EventRegistrationToken* token) {
+    return add_handler("ProcessFailed", handler, iid_process_failed_event_handler, browser().page.process_failed, token);
+}
+
 HRESULT STDMETHODCALLTYPE add_web_message_received(Object*, void* handler, EventRegistrationToken* token) {
     return add_handler("WebMessageReceived", handler, iid_web_message_received_event_handler,
                        browser().page.web_message_received, token);
@@ -150,8 +181,10 @@ Object* make_webview() {
                                            {5, Slot(&navigate)},
                                            {7, Slot(&add_navigation_starting)},
                                            {17, Slot(&add_frame_navigation_starting)},
+                                           {25, Slot(&add_process_failed)},
                                            {27, Slot(&add_script_on_document_created)},
                                            {29, Slot(&execute_script_slot)},
+                                           {31, Slot(&reload)},
                                            {34, Slot(&add_web_message_received)},
                                            {44, Slot(&add_new_window_requested)},
                                            {55, Slot(&add_web_resource_requested)},
@@ -180,6 +213,39 @@ HRESULT STDMETHODCALLTYPE put_bounds(Object*, RECT bounds) {
     return scripted_failure("bounds");
 }
 
+HRESULT STDMETHODCALLTYPE get_zoom_factor(Object*, double* factor) {
+    if (factor == nullptr) return E_POINTER;
+    *factor = browser().control.zoom;
+    return S_OK;
+}
+
+// The program's factor becomes the page's default; one at or below 0 is refused.
+HRESULT STDMETHODCALLTYPE put_zoom_factor(Object*, double factor) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", factor);
+    record(std::string("controller.put_ZoomFactor ") + text);
+    if (!(factor > 0)) return E_INVALIDARG;
+    apply_zoom(factor);
+    browser().control.default_zoom = browser().control.zoom;
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE add_zoom_factor_changed(Object*, void* handler, EventRegistrationToken* token) {
+    browser().control.zoom_factor_changed =
+        keep_handler(handler, iid_zoom_factor_changed_event_handler, "ZoomFactorChanged");
+    if (token != nullptr) token->value = 1000;
+    record("controller.add_ZoomFactorChanged");
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE add_accelerator_key_pressed(Object*, void* handler, EventRegistrationToken* token) {
+    browser().control.accelerator_key_pressed =
+        keep_handler(handler, iid_accelerator_key_pressed_event_handler, "AcceleratorKeyPressed");
+    if (token != nullptr) token->value = 1001;
+    record("controller.add_AcceleratorKeyPressed");
+    return S_OK;
+}
+
 HRESULT STDMETHODCALLTYPE move_focus(Object*, int reason) {
     record("controller.MoveFocus " + std::to_string(reason));
     return S_OK;
@@ -196,7 +262,8 @@ HRESULT STDMETHODCALLTYPE close_controller(Object*) {
     PageHandlers& page = browser().page;
     for (void** handler : {&page.web_resource_requested, &page.new_window_requested, &page.window_close_requested,
                            &page.download_starting, &page.navigation_starting, &page.frame_navigation_starting,
-                           &page.web_message_received}) {
+                           &page.web_message_received, &page.process_failed,
+                           &browser().control.zoom_factor_changed, &browser().control.accelerator_key_pressed}) {
         if (*handler != nullptr) program_release(*handler);
         *handler = nullptr;
     }
@@ -213,7 +280,11 @@ Object* make_controller() {
     static const Slot* slots = slot_table(26,
                                           {{4, Slot(&put_is_visible)},
                                            {6, Slot(&put_bounds)},
+                                           {7, Slot(&get_zoom_factor)},
+                                           {8, Slot(&put_zoom_factor)},
+                                           {9, Slot(&add_zoom_factor_changed)},
                                            {12, Slot(&move_focus)},
+                                           {19, Slot(&add_accelerator_key_pressed)},
                                            {23, Slot(&notify_position)},
                                            {24, Slot(&close_controller)},
                                            {25, Slot(&get_core_webview)}});

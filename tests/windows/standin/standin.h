@@ -58,7 +58,7 @@ struct Failure {
 };
 
 struct Script {
-    bool old_runtime = false;     // "old": no Environment10, _4, _22, Settings4-9
+    bool old_runtime = false;     // "old": no Environment10, _4, _22, Settings3-9
     std::vector<Failure> failures;
     bool close_sent = false;      // "close=sent": from another thread, inside the wait
     bool page = true;             // "no_page": no page events, only the close request
@@ -106,6 +106,9 @@ const Slot* slot_table(int count, std::initializer_list<std::pair<int, Slot>> us
 
 // ---- interface identifiers, from the facts sheet
 
+extern const GUID iid_settings3, iid_process_failed_event_handler, iid_process_failed_event_args,
+    iid_zoom_factor_changed_event_handler, iid_accelerator_key_pressed_event_handler,
+    iid_accelerator_key_pressed_event_args;
 extern const GUID iid_environment, iid_environment10, iid_controller_options, iid_environment_options,
     iid_controller, iid_webview, iid_webview_4, iid_webview_22, iid_settings, iid_settings4, iid_settings5,
     iid_settings6, iid_settings9, iid_web_resource_requested_event_args, iid_web_resource_request,
@@ -143,7 +146,17 @@ struct PageHandlers {
     void* navigation_starting = nullptr;
     void* frame_navigation_starting = nullptr;
     void* web_message_received = nullptr;
+    void* process_failed = nullptr;
     std::vector<std::pair<std::wstring, int>> filters;  // uri pattern, context
+};
+
+// The controller's handlers and state.
+struct ControllerState {
+    void* zoom_factor_changed = nullptr;     // the program's handlers, one reference each
+    void* accelerator_key_pressed = nullptr;
+    double zoom = 1.0;                       // the page's zoom factor now
+    double default_zoom = 1.0;               // the last one the program set: what a navigation returns to
+    bool browser_keys = true;                // the runtime's browser keys (Settings3), on unless turned off
 };
 
 struct Browser {
@@ -152,6 +165,7 @@ struct Browser {
     Object* webview = nullptr;
     HWND host = nullptr;
     PageHandlers page;
+    ControllerState control;
     std::wstring navigated;
 };
 Browser& browser();
@@ -179,6 +193,21 @@ HRESULT add_document_script(LPCWSTR script, void* handler);
 HRESULT execute_script(LPCWSTR script, void* handler);
 // The page posts `text` (a string) from the document at `source`.
 void post_web_message(const std::wstring& source, const std::wstring& text);
+
+// ---- what the runtime does on its own (runtime_acts.cpp)
+
+// The page's zoom set to `factor` (brought into the runtime's range) and
+// ZoomFactorChanged raised when it changed.
+void apply_zoom(double factor);
+// A navigation resets a zoom the user made to the program's default.
+void reset_user_zoom();
+// The user presses a key ("Ctrl+P", "F5", "Alt+Left", "Ctrl+Plus"; with
+// " taken" the page's own handlers take it): AcceleratorKeyPressed first,
+// then the runtime's browser key, else the page, whose bridge reports it as
+// host_bridge.js does.
+void press_key(const std::string& spec);
+// "renderer" exits, "browser" exits, "unresponsive": ProcessFailed raised.
+void fail_process(const std::string& which);
 
 // ---- the page's bridge and its user (user.cpp)
 

@@ -13,6 +13,7 @@
 // from the differences listed in `compareWithOwnLoader`.
 'use strict';
 const fs = require('fs');
+const { execFileSync } = require('child_process');
 const path = require('path');
 const { session, wineSession, windowsPath, startNode, consoleLines, embeddedAddress, addressLines, startSpy, waitFor, freePort } = require('../../support');
 
@@ -99,6 +100,8 @@ session(`stand-in runtime${microsoft ? ", with Microsoft's loader" : ''}`, async
     s.check(/^C:\\/i.test(localAppData), `%LOCALAPPDATA% is ${localAppData}`);
     const windowSettings = path.join(unixOf(localAppData.replace(/^c:/, 'C:')), 'tarnix_inspector', 'window.conf');
     const forgetPlace = () => fs.rmSync(windowSettings, { force: true });
+    // The web view's profile: beside the window's settings, whatever folder the program lies in.
+    const profileFolder = `${localAppData.replace(/^c:/, 'C:')}\\tarnix_inspector\\WebView2`;
 
     // The program with the stand-in's script (and `env`) in `cwd`: { status, out, err, log }.
     async function runProgram(script, exePath, cwd, env, keepPlace = false) {
@@ -109,7 +112,7 @@ session(`stand-in runtime${microsoft ? ", with Microsoft's loader" : ''}`, async
             timeout: 60000,
             env: {
                 ...env, TARNIX_STANDIN_LOG: windowsPath(logFile), TARNIX_STANDIN_SCRIPT: script,
-                TARNIX_STANDIN_PAGE_SCRIPTS: ['host_bridge.js', 'css_page_zoom.js', 'key_reports.js', 'worker_threads.js', 'flood_batching.js']
+                TARNIX_STANDIN_PAGE_SCRIPTS: ['host_bridge.js', 'key_reports.js', 'worker_threads.js', 'flood_batching.js']
                     .map((name) => windowsPath(path.join(__dirname, '..', '..', '..', 'src', 'window', 'host_bridge', name))).join(';'),
                 TARNIX_STANDIN_ASSETS: windowsPath(assets), WINEPATH: windowsPath(path.dirname(planted)),
             },
@@ -195,7 +198,7 @@ session(`stand-in runtime${microsoft ? ", with Microsoft's loader" : ''}`, async
     const assetCount = (function count(folder) {
         return fs.readdirSync(folder, { withFileTypes: true }).reduce((n, e) => n + (e.isDirectory() ? count(path.join(folder, e.name)) : e.isFile() ? 1 : 0), 0);
     })(assets);
-    const substitute = (list) => list.map((l) => l.replace('{start_address}', startAddress));
+    const substitute = (list) => list.map((l) => l.replace('{start_address}', startAddress).replace('{profile}', profileFolder));
 
     await install('120.0.2210.91');
 
@@ -211,10 +214,11 @@ session(`stand-in runtime${microsoft ? ", with Microsoft's loader" : ''}`, async
         const language = logLines().filter((l) => l.startsWith('options.Language 0x00000000 ')).map((l) => l.slice('options.Language 0x00000000 '.length)).join('\n');
         expectLine(`check ok: the language is the user's UI language ${language}`);
         for (const event of ['environment completion', 'controller completion', 'WindowCloseRequested', 'NewWindowRequested', 'DownloadStarting',
-            'NavigationStarting', 'FrameNavigationStarting', 'WebMessageReceived', 'document script completion', 'WebResourceRequested']) {
+            'NavigationStarting', 'FrameNavigationStarting', 'ProcessFailed', 'WebMessageReceived', 'document script completion', 'WebResourceRequested',
+            'ZoomFactorChanged', 'AcceleratorKeyPressed']) {
             expectLine(`check ok: the ${event} handler answers QueryInterface for its interface`);
         }
-        expectNoLine('WebView2Loader.dll CreateCoreWebView2EnvironmentWithOptions null ""');
+        s.check(!logLines().some((l) => l.startsWith('WebView2Loader.dll ')), 'the planted loader was used');
         // The front-end through the scheme.
         expectLine(`request ${startAddress}`);
         expectOrder(`request ${startAddress}`, 'args.GetDeferral', 'args.put_Response', 'deferral.Complete');
@@ -226,8 +230,13 @@ session(`stand-in runtime${microsoft ? ", with Microsoft's loader" : ''}`, async
         expectLine('check ok: a request outside the scheme gets no answer');
         // The page's events.
         expectOrder('raise NewWindowRequested', 'new_window_args.put_Handled 1', 'check ok: the program keeps no reference to the new_window_args');
-        expectOrder('raise DownloadStarting', 'download_args.get_ResultFilePath', String.raw`download_args.put_ResultFilePath "C:\users\tester\Downloads\report été.txt"`,
-            'download_args.put_Handled 1', 'check ok: the program keeps no reference to the download_args');
+        // A download the page starts: cancelled, nothing written.
+        const download = logLines().map((l) => /^raise DownloadStarting "(.*)"$/.exec(l)).find(Boolean)?.[1] || '';
+        s.check(/^C:\\.*\\Downloads\\report été\.txt$/i.test(download), `the download's path: ${download}`);
+        expectOrder(`raise DownloadStarting "${download}"`, 'download_args.put_Cancel 1', 'download cancelled',
+            'check ok: the program keeps no reference to the download_args');
+        expectNoLine(`download written "${download}"`);
+        s.check(!download || !fs.existsSync(unixOf(download.replace(/^c:/, 'C:'))), `the download was written to ${download}`);
         // Part of the window: resized, minimised and restored, moved, focused.
         const client = logLines().map((l) => /^window client ([0-9]*x[0-9]*), host client /.exec(l)).find(Boolean)?.[1] || '';
         s.check(client && client !== '800x600', `the window was not resized (${client})`);
@@ -277,7 +286,7 @@ session(`stand-in runtime${microsoft ? ", with Microsoft's loader" : ''}`, async
         expectLine('close request posted');
     });
 
-    // An old runtime: no Environment10, _4, _22, Settings4-9.
+    // An old runtime: no Environment10, _4, _22, Settings3-9.
     await s.case('old runtime', async () => {
         await runScenario('old,close=posted');
         expectStatus(0); expectOut(); expectErr('');
@@ -290,7 +299,7 @@ session(`stand-in runtime${microsoft ? ", with Microsoft's loader" : ''}`, async
     // A failure at each step: the exact report, exit 1, every reference the
     // stand-in handed out released again. A failed environment call or
     // completion is tried once more, as Microsoft's loader does.
-    const [environmentCall] = calls['environment call'];
+    const [environmentCall] = substitute(calls['environment call']);
     for (const step of ['environment_call', 'environment_completion', 'controller_completion', 'settings', 'navigate', 'bounds']) {
         await s.case(`failure: ${step}`, async () => {
             await runScenario(`fail=${step}:80004005`);
@@ -353,50 +362,50 @@ session(`stand-in runtime${microsoft ? ", with Microsoft's loader" : ''}`, async
     }
     const searchTable = [
         // name | set-up | variables | the client's folder or none | runtime type | user data folder
-        ["the user's own install", () => recordRuntime('HKCU', 'stable', stableFolder), {}, stableFolder, 0, ''],
+        ["the user's own install", () => recordRuntime('HKCU', 'stable', stableFolder), {}, stableFolder, 0, profileFolder],
         ["the machine's folder missing, the user's good",
-            async () => { await recordRuntime('HKLM', 'stable', String.raw`C:\nowhere\121.0.0.0`); await recordRuntime('HKCU', 'stable', stableFolder); }, {}, stableFolder, 0, ''],
+            async () => { await recordRuntime('HKLM', 'stable', String.raw`C:\nowhere\121.0.0.0`); await recordRuntime('HKCU', 'stable', stableFolder); }, {}, stableFolder, 0, profileFolder],
         ["the machine's client missing, the user's good",
-            async () => { await recordRuntime('HKLM', 'stable', String.raw`C:\halfway\121.0.0.0`); await recordRuntime('HKCU', 'stable', stableFolder); }, {}, stableFolder, 0, ''],
+            async () => { await recordRuntime('HKLM', 'stable', String.raw`C:\halfway\121.0.0.0`); await recordRuntime('HKCU', 'stable', stableFolder); }, {}, stableFolder, 0, profileFolder],
         ['both broken',
             async () => { await recordRuntime('HKLM', 'stable', String.raw`C:\halfway\121.0.0.0`); await recordRuntime('HKCU', 'stable', String.raw`C:\nowhere\121.0.0.0`); }, {}, 'none'],
         ['a runtime too old', async () => { await recordRuntime('HKLM', 'stable', oldFolder); place(oldFolder); }, {}, 'none'],
         ['no runtime', async () => {}, {}, 'none'],
-        ['a fixed-version folder from the variable', stableAndBeta, { WEBVIEW2_BROWSER_EXECUTABLE_FOLDER: 'C:\\fixed' }, 'C:\\fixed', 1, ''],
-        ['a fixed-version folder from the variable, relative', stableAndBeta, { WEBVIEW2_BROWSER_EXECUTABLE_FOLDER: 'fixed' }, '<program folder>\\fixed', 1, ''],
+        ['a fixed-version folder from the variable', stableAndBeta, { WEBVIEW2_BROWSER_EXECUTABLE_FOLDER: 'C:\\fixed' }, 'C:\\fixed', 1, profileFolder],
+        ['a fixed-version folder from the variable, relative', stableAndBeta, { WEBVIEW2_BROWSER_EXECUTABLE_FOLDER: 'fixed' }, '<program folder>\\fixed', 1, profileFolder],
         ['a fixed-version folder that is missing', stableAndBeta, { WEBVIEW2_BROWSER_EXECUTABLE_FOLDER: 'C:\\nowhere' }, 'none'],
         ['a fixed-version folder by policy for every program',
-            async () => { await stableAndBeta(); await policy('HKLM', 'BrowserExecutableFolder', '*', 'C:\\fixed'); }, {}, 'C:\\fixed', 1, ''],
+            async () => { await stableAndBeta(); await policy('HKLM', 'BrowserExecutableFolder', '*', 'C:\\fixed'); }, {}, 'C:\\fixed', 1, profileFolder],
         ['the variable before the policy',
             async () => { await stableAndBeta(); await policy('HKLM', 'BrowserExecutableFolder', '*', 'C:\\fixed'); },
-            { WEBVIEW2_BROWSER_EXECUTABLE_FOLDER: betaFolder }, betaFolder, 1, ''],
+            { WEBVIEW2_BROWSER_EXECUTABLE_FOLDER: betaFolder }, betaFolder, 1, profileFolder],
         ['the user data folder from the variable', stableAndBeta, { WEBVIEW2_USER_DATA_FOLDER: 'C:\\profile' }, stableFolder, 0, 'C:\\profile'],
         ['the user data folder by policy for this program',
             async () => { await stableAndBeta(); await policy('HKCU', 'UserDataFolder', exe, 'C:\\policy profile'); }, {}, stableFolder, 0, 'C:\\policy profile'],
         ['no user data folder by policy for every program',
-            async () => { await stableAndBeta(); await policy('HKCU', 'UserDataFolder', '*', 'C:\\policy profile'); }, {}, stableFolder, 0, ''],
-        ['channels: the most stable first', stableAndBeta, {}, stableFolder, 0, ''],
+            async () => { await stableAndBeta(); await policy('HKCU', 'UserDataFolder', '*', 'C:\\policy profile'); }, {}, stableFolder, 0, profileFolder],
+        ['channels: the most stable first', stableAndBeta, {}, stableFolder, 0, profileFolder],
         ['channels: the stable of the user before the beta of the machine',
-            async () => { await recordRuntime('HKCU', 'stable', stableFolder); await recordRuntime('HKLM', 'beta', betaFolder); }, {}, stableFolder, 0, ''],
-        ['channels: only a beta', () => recordRuntime('HKLM', 'beta', betaFolder), {}, betaFolder, 0, ''],
+            async () => { await recordRuntime('HKCU', 'stable', stableFolder); await recordRuntime('HKLM', 'beta', betaFolder); }, {}, stableFolder, 0, profileFolder],
+        ['channels: only a beta', () => recordRuntime('HKLM', 'beta', betaFolder), {}, betaFolder, 0, profileFolder],
         ['channels: preference 1, the least stable first',
-            async () => { await stableAndBeta(); await recordRuntime('HKCU', 'dev', devFolder); }, { WEBVIEW2_RELEASE_CHANNEL_PREFERENCE: '1' }, devFolder, 0, ''],
-        ['channels: search kind 1', stableAndBeta, { WEBVIEW2_CHANNEL_SEARCH_KIND: '1' }, betaFolder, 0, ''],
+            async () => { await stableAndBeta(); await recordRuntime('HKCU', 'dev', devFolder); }, { WEBVIEW2_RELEASE_CHANNEL_PREFERENCE: '1' }, devFolder, 0, profileFolder],
+        ['channels: search kind 1', stableAndBeta, { WEBVIEW2_CHANNEL_SEARCH_KIND: '1' }, betaFolder, 0, profileFolder],
         ['channels: search kind 0 before preference 1', stableAndBeta,
-            { WEBVIEW2_CHANNEL_SEARCH_KIND: '0', WEBVIEW2_RELEASE_CHANNEL_PREFERENCE: '1' }, stableFolder, 0, ''],
-        ['channels: only beta', stableAndBeta, { WEBVIEW2_RELEASE_CHANNELS: '1' }, betaFolder, 0, ''],
+            { WEBVIEW2_CHANNEL_SEARCH_KIND: '0', WEBVIEW2_RELEASE_CHANNEL_PREFERENCE: '1' }, stableFolder, 0, profileFolder],
+        ['channels: only beta', stableAndBeta, { WEBVIEW2_RELEASE_CHANNELS: '1' }, betaFolder, 0, profileFolder],
         ['channels: only dev, not installed', stableAndBeta, { WEBVIEW2_RELEASE_CHANNELS: '2' }, 'none'],
-        ['channels: a number that is no channel counts as stable', stableAndBeta, { WEBVIEW2_RELEASE_CHANNELS: '5,1' }, stableFolder, 0, ''],
+        ['channels: a number that is no channel counts as stable', stableAndBeta, { WEBVIEW2_RELEASE_CHANNELS: '5,1' }, stableFolder, 0, profileFolder],
         ['channels: preference by policy for this program',
-            async () => { await stableAndBeta(); await policy('HKCU', 'ReleaseChannelPreference', exe, '1', '/t', 'REG_DWORD'); }, {}, betaFolder, 0, ''],
+            async () => { await stableAndBeta(); await policy('HKCU', 'ReleaseChannelPreference', exe, '1', '/t', 'REG_DWORD'); }, {}, betaFolder, 0, profileFolder],
         ['channels: search kind by policy for every program',
-            async () => { await stableAndBeta(); await policy('HKCU', 'ChannelSearchKind', '*', '1'); }, {}, betaFolder, 0, ''],
+            async () => { await stableAndBeta(); await policy('HKCU', 'ChannelSearchKind', '*', '1'); }, {}, betaFolder, 0, profileFolder],
         ['channels: release channels by policy',
-            async () => { await stableAndBeta(); await policy('HKLM', 'ReleaseChannels', exe, '1'); }, {}, betaFolder, 0, ''],
+            async () => { await stableAndBeta(); await policy('HKLM', 'ReleaseChannels', exe, '1'); }, {}, betaFolder, 0, profileFolder],
         ['browser arguments from the variable: for the runtime, not the loader', stableAndBeta,
-            { WEBVIEW2_ADDITIONAL_BROWSER_ARGUMENTS: '--lang=fr' }, stableFolder, 0, ''],
+            { WEBVIEW2_ADDITIONAL_BROWSER_ARGUMENTS: '--lang=fr' }, stableFolder, 0, profileFolder],
         ['browser arguments by policy: for the runtime, not the loader',
-            async () => { await stableAndBeta(); await policy('HKCU', 'AdditionalBrowserArguments', exe, '--lang=fr'); }, {}, stableFolder, 0, ''],
+            async () => { await stableAndBeta(); await policy('HKCU', 'AdditionalBrowserArguments', exe, '--lang=fr'); }, {}, stableFolder, 0, profileFolder],
     ];
     for (const [name, setUp, variables, folder, type, profile] of searchTable) {
         await s.case(`search: ${name}`, async () => {
@@ -419,6 +428,45 @@ session(`stand-in runtime${microsoft ? ", with Microsoft's loader" : ''}`, async
     }
     await clearSearch();
 
+    // The web view's profile. A folder that cannot be written is made so for
+    // every user, root too: immutable where chattr can, else without write permission.
+    const readOnly = (folder, on) => {
+        try {
+            execFileSync('chattr', [on ? '+i' : '-i', folder], { stdio: 'ignore' });
+            return;
+        } catch { /* no chattr here, or not allowed: the permissions */ }
+        fs.chmodSync(folder, on ? 0o555 : 0o755);
+    };
+    const whileReadOnly = async (folders, run) => {
+        for (const folder of folders) readOnly(folder, true);
+        try { await run(); } finally { for (const folder of folders) readOnly(folder, false); }
+    };
+    // An .exe where the runtime's default beside it cannot be made (as under
+    // Program Files for a user): the window starts all the same, its profile
+    // under the user's local application data, nothing beside the .exe.
+    await s.case('profile: an .exe in a read-only folder', async () => {
+        await recordRuntime('HKLM', 'stable', stableFolder);
+        fs.rmSync(unixOf(profileFolder), { recursive: true, force: true });
+        await whileReadOnly([app, own], () => runScenario('close=posted,no_page'));
+        expectStatus(0); expectErr('');
+        expectNoFailedCheck();
+        expectLine(environmentCall);
+        s.check(!logLines().some((l) => l.startsWith('user data folder refused')), () => `the runtime refused its folder:\n${r.log}`);
+        s.check(fs.existsSync(path.join(unixOf(profileFolder), 'Local State')), `the runtime wrote nothing into ${profileFolder}`);
+        s.check(!fs.existsSync(path.join(app, `${exe}.WebView2`)), 'a folder beside the .exe');
+    });
+    // A profile folder that cannot be written: said so, with the folder and the OS error.
+    await s.case('profile: a folder that cannot be written', async () => {
+        const unwritable = String.raw`C:\unwritable profile`;
+        fs.mkdirSync(unixOf(unwritable), { recursive: true });
+        await whileReadOnly([unixOf(unwritable)], () => runScenario('close=posted,no_page', { env: { WEBVIEW2_USER_DATA_FOLDER: unwritable } }));
+        expectStatus(1); expectOut();
+        s.check(/^Error: cannot use the web view's profile folder C:\\unwritable profile\n\nCaused by:\n    [^\n]+ \(os error 5\)\n$/.test(r.err),
+            () => `stderr:\n${r.err}\nexpected the profile folder's report with the OS error 5 (access denied)`);
+        s.check(!r.log, () => `the runtime was called: ${r.log}`);
+    });
+    await clearSearch();
+
     // A WebView2Loader.dll beside the program is used instead of our own
     // loader step. Only without Microsoft's: this one is the tests' own.
     if (!microsoft) {
@@ -427,7 +475,7 @@ session(`stand-in runtime${microsoft ? ", with Microsoft's loader" : ''}`, async
             fs.copyFileSync(planted, path.join(app, 'WebView2Loader.dll'));
             await runScenario('close=posted,no_page');
             expectStatus(1);
-            expectLine('WebView2Loader.dll CreateCoreWebView2EnvironmentWithOptions null ""');
+            expectLine(`WebView2Loader.dll CreateCoreWebView2EnvironmentWithOptions null "${profileFolder}"`);
             s.check(r.err.includes('HRESULT(0x80004001)'), `stderr: ${r.err}`);
             fs.rmSync(path.join(app, 'WebView2Loader.dll'));
         });

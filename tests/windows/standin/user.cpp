@@ -10,6 +10,12 @@
 //   clipboard                the clipboard's text is recorded
 //   until_file <path>        until <path> exists (up to 30 s): what the
 //                            program started elsewhere has done its part
+//   key <keys>[ taken]       the user presses a key ("Ctrl+P", "F5", "Alt+Left",
+//                            "Ctrl+Plus"), through the runtime's input path
+//                            (runtime_acts.cpp); "taken": the page's own
+//                            handlers take it
+//   process <which>          "renderer" or "browser" exits, or the renderer is
+//                            "unresponsive" (ProcessFailed)
 //   close                    the window's close request
 // Every script the program runs in the page is recorded by ExecuteScript.
 #include "standin.h"
@@ -114,6 +120,10 @@ void run_step(const std::string& step) {
         file_deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         SetTimer(nullptr, 0, 50, look_for_file);
         return;
+    } else if (word == "key") {
+        press_key(rest);
+    } else if (word == "process") {
+        fail_process(rest);
     } else if (word == "close") {
         record("close request posted");
         PostMessageW(top_window(), WM_CLOSE, 0, 0);

@@ -26,6 +26,10 @@ struct UnknownSlots {
 enum WebResourceContext : int { web_resource_context_all = 0 };
 enum WebResourceRequestSourceKinds : unsigned { web_resource_request_source_kinds_all = 0xFFFFFFFFu };
 enum MoveFocusReason : int { move_focus_reason_programmatic = 0 };
+// Later runtimes add kinds for frames and other processes: none of them is the page.
+enum ProcessFailedKind : int { browser_process_exited = 0, render_process_exited = 1, render_process_unresponsive = 2 };
+// SYSTEM_ is with Alt held, as WM_SYSKEYDOWN.
+enum KeyEventKind : int { key_down = 0, key_up = 1, system_key_down = 2, system_key_up = 3 };
 
 #define TARNIX_WEBVIEW2_INTERFACE(name) \
     struct name##Vtbl;                  \
@@ -42,6 +46,7 @@ TARNIX_WEBVIEW2_INTERFACE(ICoreWebView2);
 TARNIX_WEBVIEW2_INTERFACE(ICoreWebView2_4);
 TARNIX_WEBVIEW2_INTERFACE(ICoreWebView2_22);
 TARNIX_WEBVIEW2_INTERFACE(ICoreWebView2Settings);
+TARNIX_WEBVIEW2_INTERFACE(ICoreWebView2Settings3);
 TARNIX_WEBVIEW2_INTERFACE(ICoreWebView2Settings4);
 TARNIX_WEBVIEW2_INTERFACE(ICoreWebView2Settings5);
 TARNIX_WEBVIEW2_INTERFACE(ICoreWebView2Settings6);
@@ -66,6 +71,11 @@ TARNIX_WEBVIEW2_INTERFACE(ICoreWebView2ExecuteScriptCompletedHandler);
 TARNIX_WEBVIEW2_INTERFACE(ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler);
 TARNIX_WEBVIEW2_INTERFACE(ICoreWebView2WebMessageReceivedEventHandler);
 TARNIX_WEBVIEW2_INTERFACE(ICoreWebView2WebMessageReceivedEventArgs);
+TARNIX_WEBVIEW2_INTERFACE(ICoreWebView2ProcessFailedEventHandler);
+TARNIX_WEBVIEW2_INTERFACE(ICoreWebView2ProcessFailedEventArgs);
+TARNIX_WEBVIEW2_INTERFACE(ICoreWebView2ZoomFactorChangedEventHandler);
+TARNIX_WEBVIEW2_INTERFACE(ICoreWebView2AcceleratorKeyPressedEventHandler);
+TARNIX_WEBVIEW2_INTERFACE(ICoreWebView2AcceleratorKeyPressedEventArgs);
 
 #undef TARNIX_WEBVIEW2_INTERFACE
 
@@ -126,9 +136,18 @@ struct ICoreWebView2ControllerVtbl {
     HRESULT(STDMETHODCALLTYPE* put_IsVisible)(ICoreWebView2Controller* self, BOOL is_visible);
     UnusedSlot slot_5;
     HRESULT(STDMETHODCALLTYPE* put_Bounds)(ICoreWebView2Controller* self, RECT bounds);
-    UnusedSlot slots_7_to_11[5];
+    HRESULT(STDMETHODCALLTYPE* get_ZoomFactor)(ICoreWebView2Controller* self, double* zoom_factor);
+    HRESULT(STDMETHODCALLTYPE* put_ZoomFactor)(ICoreWebView2Controller* self, double zoom_factor);
+    HRESULT(STDMETHODCALLTYPE* add_ZoomFactorChanged)(ICoreWebView2Controller* self,
+                                                      ICoreWebView2ZoomFactorChangedEventHandler* handler,
+                                                      EventRegistrationToken* token);
+    UnusedSlot slots_10_to_11[2];
     HRESULT(STDMETHODCALLTYPE* MoveFocus)(ICoreWebView2Controller* self, MoveFocusReason reason);
-    UnusedSlot slots_13_to_22[10];
+    UnusedSlot slots_13_to_18[6];
+    HRESULT(STDMETHODCALLTYPE* add_AcceleratorKeyPressed)(ICoreWebView2Controller* self,
+                                                          ICoreWebView2AcceleratorKeyPressedEventHandler* handler,
+                                                          EventRegistrationToken* token);
+    UnusedSlot slots_20_to_22[3];
     HRESULT(STDMETHODCALLTYPE* NotifyParentWindowPositionChanged)(ICoreWebView2Controller* self);
     HRESULT(STDMETHODCALLTYPE* Close)(ICoreWebView2Controller* self);
     HRESULT(STDMETHODCALLTYPE* get_CoreWebView2)(ICoreWebView2Controller* self, ICoreWebView2** core_web_view);
@@ -148,7 +167,10 @@ struct ICoreWebView2Vtbl {
     HRESULT(STDMETHODCALLTYPE* add_FrameNavigationStarting)(ICoreWebView2* self,
                                                             ICoreWebView2NavigationStartingEventHandler* handler,
                                                             EventRegistrationToken* token);
-    UnusedSlot slots_18_to_26[9];
+    UnusedSlot slots_18_to_24[7];
+    HRESULT(STDMETHODCALLTYPE* add_ProcessFailed)(ICoreWebView2* self, ICoreWebView2ProcessFailedEventHandler* handler,
+                                                  EventRegistrationToken* token);
+    UnusedSlot slot_26;
     HRESULT(STDMETHODCALLTYPE* AddScriptToExecuteOnDocumentCreated)(
         ICoreWebView2* self, LPCWSTR javascript, ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler* handler);
     UnusedSlot slot_28;
@@ -209,6 +231,13 @@ struct ICoreWebView2SettingsVtbl {
     UnusedSlot slots_15_to_17[3];
     HRESULT(STDMETHODCALLTYPE* put_IsZoomControlEnabled)(ICoreWebView2Settings* self, BOOL enabled);
     UnusedSlot slots_19_to_20[2];
+};
+
+// {FDB5AB74-AF33-4854-84F0-0A631DEB5EBA}, 25 slots
+struct ICoreWebView2Settings3Vtbl {
+    UnknownSlots<ICoreWebView2Settings3> unknown;
+    UnusedSlot slots_3_to_23[21];
+    HRESULT(STDMETHODCALLTYPE* put_AreBrowserAcceleratorKeysEnabled)(ICoreWebView2Settings3* self, BOOL enabled);
 };
 
 // {CB56846C-4168-4D53-B04F-03B6D6796FF2}, 29 slots
@@ -301,7 +330,8 @@ struct ICoreWebView2NewWindowRequestedEventArgsVtbl {
 // {E99BBE21-43E9-4544-A732-282764EAFA60}, 11 slots
 struct ICoreWebView2DownloadStartingEventArgsVtbl {
     UnknownSlots<ICoreWebView2DownloadStartingEventArgs> unknown;
-    UnusedSlot slots_3_to_5[3];
+    UnusedSlot slots_3_to_4[2];
+    HRESULT(STDMETHODCALLTYPE* put_Cancel)(ICoreWebView2DownloadStartingEventArgs* self, BOOL cancel);
     HRESULT(STDMETHODCALLTYPE* get_ResultFilePath)(ICoreWebView2DownloadStartingEventArgs* self, LPWSTR* path);
     HRESULT(STDMETHODCALLTYPE* put_ResultFilePath)(ICoreWebView2DownloadStartingEventArgs* self, LPCWSTR path);
     UnusedSlot slot_8;
@@ -331,6 +361,21 @@ struct ICoreWebView2WebMessageReceivedEventArgsVtbl {
     HRESULT(STDMETHODCALLTYPE* get_WebMessageAsJson)(ICoreWebView2WebMessageReceivedEventArgs* self, LPWSTR* json);
     HRESULT(STDMETHODCALLTYPE* TryGetWebMessageAsString)(ICoreWebView2WebMessageReceivedEventArgs* self,
                                                          LPWSTR* text);
+};
+
+// {8155A9A4-1474-4A86-8CAE-151B0FA6B8CA}, 4 slots
+struct ICoreWebView2ProcessFailedEventArgsVtbl {
+    UnknownSlots<ICoreWebView2ProcessFailedEventArgs> unknown;
+    HRESULT(STDMETHODCALLTYPE* get_ProcessFailedKind)(ICoreWebView2ProcessFailedEventArgs* self, ProcessFailedKind* kind);
+};
+
+// {9F760F8A-FB79-42BE-9990-7B56900FA9C7}, 9 slots
+struct ICoreWebView2AcceleratorKeyPressedEventArgsVtbl {
+    UnknownSlots<ICoreWebView2AcceleratorKeyPressedEventArgs> unknown;
+    HRESULT(STDMETHODCALLTYPE* get_KeyEventKind)(ICoreWebView2AcceleratorKeyPressedEventArgs* self, KeyEventKind* kind);
+    HRESULT(STDMETHODCALLTYPE* get_VirtualKey)(ICoreWebView2AcceleratorKeyPressedEventArgs* self, UINT* virtual_key);
+    UnusedSlot slots_5_to_7[3];
+    HRESULT(STDMETHODCALLTYPE* put_Handled)(ICoreWebView2AcceleratorKeyPressedEventArgs* self, BOOL handled);
 };
 
 // The handlers below are implemented by us: 4 slots each.
@@ -396,6 +441,24 @@ struct ICoreWebView2WebMessageReceivedEventHandlerVtbl {
                                        ICoreWebView2WebMessageReceivedEventArgs* args);
 };
 
+struct ICoreWebView2ProcessFailedEventHandlerVtbl {
+    UnknownSlots<ICoreWebView2ProcessFailedEventHandler> unknown;
+    HRESULT(STDMETHODCALLTYPE* Invoke)(ICoreWebView2ProcessFailedEventHandler* self, ICoreWebView2* sender,
+                                       ICoreWebView2ProcessFailedEventArgs* args);
+};
+
+struct ICoreWebView2ZoomFactorChangedEventHandlerVtbl {
+    UnknownSlots<ICoreWebView2ZoomFactorChangedEventHandler> unknown;
+    HRESULT(STDMETHODCALLTYPE* Invoke)(ICoreWebView2ZoomFactorChangedEventHandler* self, ICoreWebView2Controller* sender,
+                                       IUnknown* args);
+};
+
+struct ICoreWebView2AcceleratorKeyPressedEventHandlerVtbl {
+    UnknownSlots<ICoreWebView2AcceleratorKeyPressedEventHandler> unknown;
+    HRESULT(STDMETHODCALLTYPE* Invoke)(ICoreWebView2AcceleratorKeyPressedEventHandler* self,
+                                       ICoreWebView2Controller* sender, ICoreWebView2AcceleratorKeyPressedEventArgs* args);
+};
+
 // Interface identifiers.
 inline constexpr GUID iid_environment = {0xB96D755E, 0x0319, 0x4E92, {0xA2, 0x96, 0x23, 0x43, 0x6F, 0x46, 0xA1, 0xFC}};
 inline constexpr GUID iid_environment10 = {0xEE0EB9DF, 0x6F12, 0x46CE, {0xB5, 0x3F, 0x3F, 0x47, 0xB9, 0xC9, 0x28, 0xE0}};
@@ -406,6 +469,7 @@ inline constexpr GUID iid_webview = {0x76ECEACB, 0x0462, 0x4D94, {0xAC, 0x83, 0x
 inline constexpr GUID iid_webview_4 = {0x20D02D59, 0x6DF2, 0x42DC, {0xBD, 0x06, 0xF9, 0x8A, 0x69, 0x4B, 0x13, 0x02}};
 inline constexpr GUID iid_webview_22 = {0xDB75DFC7, 0xA857, 0x4632, {0xA3, 0x98, 0x69, 0x69, 0xDD, 0xE2, 0x6C, 0x0A}};
 inline constexpr GUID iid_settings = {0xE562E4F0, 0xD7FA, 0x43AC, {0x8D, 0x71, 0xC0, 0x51, 0x50, 0x49, 0x9F, 0x00}};
+inline constexpr GUID iid_settings3 = {0xFDB5AB74, 0xAF33, 0x4854, {0x84, 0xF0, 0x0A, 0x63, 0x1D, 0xEB, 0x5E, 0xBA}};
 inline constexpr GUID iid_settings4 = {0xCB56846C, 0x4168, 0x4D53, {0xB0, 0x4F, 0x03, 0xB6, 0xD6, 0x79, 0x6F, 0xF2}};
 inline constexpr GUID iid_settings5 = {0x183E7052, 0x1D03, 0x43A0, {0xAB, 0x99, 0x98, 0xE0, 0x43, 0xB6, 0x6B, 0x39}};
 inline constexpr GUID iid_settings6 = {0x11CB3ACD, 0x9BC8, 0x43B8, {0x83, 0xBF, 0xF4, 0x07, 0x53, 0x71, 0x4F, 0x87}};
@@ -430,6 +494,11 @@ inline constexpr GUID iid_execute_script_completed_handler = {0x49511172, 0xCC67
 inline constexpr GUID iid_add_script_completed_handler = {0xB99369F3, 0x9B11, 0x47B5, {0xBC, 0x6F, 0x8E, 0x78, 0x95, 0xFC, 0xEA, 0x17}};
 inline constexpr GUID iid_web_message_received_event_handler = {0x57213F19, 0x00E6, 0x49FA, {0x8E, 0x07, 0x89, 0x8E, 0xA0, 0x1E, 0xCB, 0xD2}};
 inline constexpr GUID iid_web_message_received_event_args = {0x0F99A40C, 0xE962, 0x4207, {0x9E, 0x92, 0xE3, 0xD5, 0x42, 0xEF, 0xF8, 0x49}};
+inline constexpr GUID iid_process_failed_event_handler = {0x79E0AEA4, 0x990B, 0x42D9, {0xAA, 0x1D, 0x0F, 0xCC, 0x2E, 0x5B, 0xC7, 0xF1}};
+inline constexpr GUID iid_process_failed_event_args = {0x8155A9A4, 0x1474, 0x4A86, {0x8C, 0xAE, 0x15, 0x1B, 0x0F, 0xA6, 0xB8, 0xCA}};
+inline constexpr GUID iid_zoom_factor_changed_event_handler = {0xB52D71D6, 0xC4DF, 0x4543, {0xA9, 0x0C, 0x64, 0xA3, 0xE6, 0x0F, 0x38, 0xCB}};
+inline constexpr GUID iid_accelerator_key_pressed_event_handler = {0xB29C7E28, 0xFA79, 0x41A8, {0x8E, 0x44, 0x65, 0x81, 0x1C, 0x76, 0xDC, 0xB2}};
+inline constexpr GUID iid_accelerator_key_pressed_event_args = {0x9F760F8A, 0xFB79, 0x42BE, {0x99, 0x90, 0x7B, 0x56, 0x90, 0x0F, 0xA9, 0xC7}};
 
 // The loader's entry point, looked up by name in WebView2Loader.dll.
 using CreateEnvironmentWithOptions = HRESULT(STDMETHODCALLTYPE*)(

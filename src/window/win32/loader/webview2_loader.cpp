@@ -51,10 +51,11 @@ HMODULE loader_beside_program() {
 }
 
 EnvironmentStart through_loader(HMODULE loader, ICoreWebView2EnvironmentOptions* options,
-                                ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler) {
+                                ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler,
+                                const std::wstring& user_data_folder) {
     auto create = module_export<CreateEnvironmentWithOptions>(loader, "CreateCoreWebView2EnvironmentWithOptions");
     if (create == nullptr) return {false, HRESULT_FROM_WIN32(GetLastError())};
-    return {true, create(nullptr, L"", options, handler)};
+    return {true, create(nullptr, user_data_folder.c_str(), options, handler)};
 }
 
 // The handler the runtime gets: calls the runtime once more after a failed
@@ -137,7 +138,8 @@ HMODULE find_client(const LoaderOverrides& overrides, const std::wstring& progra
 }
 
 EnvironmentStart through_runtime(ICoreWebView2EnvironmentOptions* options,
-                                 ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler) {
+                                 ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler,
+                                 const std::wstring& user_data_folder) {
     const std::wstring program = program_path();
     const LoaderOverrides overrides = read_loader_overrides(program.substr(program.find_last_of(L"\\/") + 1));
     int runtime_type = runtime_type_installed;
@@ -147,8 +149,9 @@ EnvironmentStart through_runtime(ICoreWebView2EnvironmentOptions* options,
     if (create == nullptr) return {false, HRESULT_FROM_WIN32(GetLastError())};
 
     handler->lpVtbl->unknown.AddRef(handler);
-    auto* retrying = new RetryingHandler{{&retrying_vtbl}, 1, create, runtime_type, overrides.user_data_folder,
-                                         options, handler, false};
+    // The overrides name the folder before the caller, as the loader's.
+    const std::wstring& folder = overrides.user_data_folder.empty() ? user_data_folder : overrides.user_data_folder;
+    auto* retrying = new RetryingHandler{{&retrying_vtbl}, 1, create, runtime_type, folder, options, handler, false};
     HRESULT result = call_runtime(retrying);
     if (FAILED(result)) result = call_runtime(retrying);
     ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* ours = &retrying->com;
@@ -159,7 +162,8 @@ EnvironmentStart through_runtime(ICoreWebView2EnvironmentOptions* options,
 }  // namespace
 
 EnvironmentStart start_environment_creation(ICoreWebView2EnvironmentOptions* options,
-                                            ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler) {
-    if (HMODULE loader = loader_beside_program()) return through_loader(loader, options, handler);
-    return through_runtime(options, handler);
+                                            ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler,
+                                            const std::wstring& user_data_folder) {
+    if (HMODULE loader = loader_beside_program()) return through_loader(loader, options, handler, user_data_folder);
+    return through_runtime(options, handler, user_data_folder);
 }

@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include <string>
+
 #include "window/win32/com/webview2_abi.h"
 
 struct EnvironmentStart {
@@ -13,8 +15,9 @@ struct EnvironmentStart {
 };
 
 // Starts creating the environment with `options` and `handler`: no browser
-// folder and the user data folder "" (the runtime's default location) unless
-// the loader's documented overrides say otherwise. With no loader and no
-// runtime the result is 0x80070002, as the loader's own.
+// folder and `user_data_folder` ("" for the runtime's default location)
+// unless the loader's documented overrides say otherwise. With no loader and
+// no runtime the result is 0x80070002, as the loader's own.
 EnvironmentStart start_environment_creation(webview2::ICoreWebView2EnvironmentOptions* options,
-                                            webview2::ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler);
+                                            webview2::ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler,
+                                            const std::wstring& user_data_folder);

@@ -49,7 +49,6 @@ function page({ frame = false, carrier = 'webkit', clock = null, key = '' } = {}
     const raw = [];
     const events = [];
     const clipboard = [];
-    const zoomedRoot = [];
     const context = vm.createContext({});
     vm.runInContext('globalThis.window = globalThis;', context);
     context.top = frame ? {} : context;
@@ -60,7 +59,6 @@ function page({ frame = false, carrier = 'webkit', clock = null, key = '' } = {}
     };
     if (carrier === 'webview') context.chrome = { webview: { postMessage } };
     else context.webkit = { messageHandlers: { tarnix_host: { postMessage } } };
-    context.__tarnixPageZoom = { set: (factor) => zoomedRoot.push(factor) };
     context.navigator = { clipboard: { writeText: (text) => clipboard.push(text) } };
     if (clock) clock.install(context);
     // As the GTK host puts it into the page: its key in a block around the script.
@@ -83,7 +81,7 @@ function page({ frame = false, carrier = 'webkit', clock = null, key = '' } = {}
     vm.runInContext('globalThis.InspectorFrontendHost = stub;', Object.assign(context, { stub }));
     const host = context.InspectorFrontendHost;
     const answer = (id, value) => context.__tarnixHostBridge.answer(id, value);
-    return { posted, raw, events, clipboard, host, answer, stub, bridge: context.__tarnixHostBridge, press, zoomedRoot, window: context };
+    return { posted, raw, events, clipboard, host, answer, stub, bridge: context.__tarnixHostBridge, press, window: context };
 }
 
 const settle = () => new Promise((resolve) => setImmediate(resolve));
@@ -314,16 +312,15 @@ session('host bridge script', async (s) => {
         s.expect(p.host.zoomFactor(), 5, 'zoomFactor after the calls, before the native side told a new one');
     });
 
-    await s.case('WebView2: the page asks for its zoom as it starts and zooms at the answer', async () => {
+    await s.case('WebView2: the page asks for its zoom as it starts and answers zoomFactor() with it', async () => {
         const p = page({ carrier: 'webview' });
         s.expect(JSON.stringify(p.posted.map((m) => [m.method, m.args])), JSON.stringify([['zoomFactor', []]]), 'messages at the start');
         s.check(p.posted[0].id > 0, 'the zoom factor asked without an id to answer');
         p.answer(p.posted[0].id, 1.25);
         await settle();
         s.expect(p.host.zoomFactor(), 1.25, 'zoomFactor after the answer');
-        s.expect(JSON.stringify(p.zoomedRoot), JSON.stringify([1.25]), 'factors handed to the page zoom');
         p.bridge.zoomed(1.5);
-        s.expect(JSON.stringify(p.zoomedRoot), JSON.stringify([1.25, 1.5]), 'factors handed to the page zoom after a change');
+        s.expect(p.host.zoomFactor(), 1.5, 'zoomFactor after a change');
         const g = page();
         s.expect(g.posted.length, 0, 'messages at the start with the WebKitGTK carrier');
     });
