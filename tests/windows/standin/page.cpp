@@ -383,9 +383,19 @@ void raise_new_window() {
     kept_none(&args->base);
 }
 
+// Where the runtime proposes to put a download: the user's Downloads, here
+// one beside the run's record (Wine's Downloads is the Unix home folder,
+// which every run would share).
+std::wstring downloads_folder() {
+    const std::wstring log = environment_value(L"TARNIX_STANDIN_LOG");
+    const std::size_t slash = log.find_last_of(L"\\/");
+    if (slash == std::wstring::npos) return environment_value(L"USERPROFILE") + L"\\Downloads";
+    return log.substr(0, slash) + L"\\Downloads";
+}
+
 // A `download` link of the page: the runtime writes the file to the result
-// path (in the user's Downloads) unless the handler cancels it; Handled only
-// hides the runtime's own display of it.
+// path unless the handler cancels it; Handled only hides the runtime's own
+// display of it.
 void raise_download() {
     static const Slot* slots = slot_table(11,
                                           {{4, Slot(&download_get_cancel)},
@@ -393,7 +403,7 @@ void raise_download() {
                                            {6, Slot(&get_result_path)},
                                            {7, Slot(&put_result_path)},
                                            {9, Slot(&download_handled)}});
-    const std::wstring downloads = environment_value(L"USERPROFILE") + L"\\Downloads";
+    const std::wstring downloads = downloads_folder();
     auto* args = new DownloadArgs{{}, downloads + L"\\report \u00e9t\u00e9.txt", FALSE};
     adopt(&args->base, slots, "download_args", {&iid_download_starting_event_args});
     record("raise DownloadStarting \"" + utf8(args->path) + "\"");

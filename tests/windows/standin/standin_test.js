@@ -232,11 +232,11 @@ session(`stand-in runtime${microsoft ? ", with Microsoft's loader" : ''}`, async
         expectOrder('raise NewWindowRequested', 'new_window_args.put_Handled 1', 'check ok: the program keeps no reference to the new_window_args');
         // A download the page starts: cancelled, nothing written.
         const download = logLines().map((l) => /^raise DownloadStarting "(.*)"$/.exec(l)).find(Boolean)?.[1] || '';
-        s.check(/^C:\\.*\\Downloads\\report été\.txt$/i.test(download), `the download's path: ${download}`);
+        s.check(download === `${windowsPath(scratch)}\\Downloads\\report été.txt`, `the download's path: ${download}`);
         expectOrder(`raise DownloadStarting "${download}"`, 'download_args.put_Cancel 1', 'download cancelled',
             'check ok: the program keeps no reference to the download_args');
         expectNoLine(`download written "${download}"`);
-        s.check(!download || !fs.existsSync(unixOf(download.replace(/^c:/, 'C:'))), `the download was written to ${download}`);
+        s.check(!fs.existsSync(path.join(scratch, 'Downloads', 'report été.txt')), `the download was written to ${download}`);
         // Part of the window: resized, minimised and restored, moved, focused.
         const client = logLines().map((l) => /^window client ([0-9]*x[0-9]*), host client /.exec(l)).find(Boolean)?.[1] || '';
         s.check(client && client !== '800x600', `the window was not resized (${client})`);
